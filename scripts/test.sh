@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: front end under Node, host core under ctest,
+# and the real application under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+npm test
+ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -1,0 +1,38 @@
+#pragma once
+// The one text with which a failed command rejects its call.
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace qw {
+
+// English, locale-independent system message + " (os error N)".
+std::string os_error_text(int error_number);
+
+// os_error_text for the current errno.
+std::string last_os_error_text();
+
+// A command body's outcome: its value, or the host error text.
+template <typename T>
+class Result {
+ public:
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  static Result failure(std::string error) {
+    Result r;
+    r.state_.template emplace<1>(std::move(error));
+    return r;
+  }
+  bool ok() const { return state_.index() == 0; }
+  T& value() { return std::get<0>(state_); }
+  const T& value() const { return std::get<0>(state_); }
+  const std::string& error() const { return std::get<1>(state_); }
+
+ private:
+  Result() = default;
+  std::variant<T, std::string> state_;
+};
+
+struct Unit {};
+
+}  // namespace qw

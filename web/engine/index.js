@@ -1,0 +1,17 @@
+// Public names of the extraction engine. Each module adds its own export line in its section.
+
+// settings and path helpers
+
+// language profiles and detection
+
+// comment and blank-line stripper
+
+// text decoding and file admission
+
+// project scan and ignore rules
+
+// line selection and summary
+
+// page layout and font fitting
+
+// extraction pipeline

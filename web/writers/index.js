@@ -1,0 +1,7 @@
+// Public names of the document writers.
+
+// Word document markup
+
+// Word template and package
+
+// print page
