@@ -11,7 +11,20 @@
 // project scan and ignore rules
 
 // line selection and summary
+export { LineSelector, createSummary } from './selection.js';
 
 // page layout and font fitting
+export {
+  charUnits,
+  lineUnits,
+  widestLineUnits,
+  fitFontSize,
+  fitLine,
+  paginate,
+  fontSizesPt,
+  textWidthPt,
+  defaultLinesPerPage,
+  ellipsis,
+} from './layout.js';
 
 // extraction pipeline
