@@ -1,6 +1,8 @@
 // Public names of the extraction engine. Each module adds its own export line in its section.
 
 // settings and path helpers
+export { appName, appVersion, ConfigError, defaultOptions, loadSettings, mergeOptions, parseSettings } from "./settings.js";
+export { baseName, comparePaths, dirName, extensionOf, isWithin, normalizePath } from "./paths.js";
 
 // language profiles and detection
 
