@@ -13,7 +13,20 @@ export { baseName, comparePaths, dirName, extensionOf, isWithin, normalizePath }
 // project scan and ignore rules
 
 // line selection and summary
+export { LineSelector, createSummary } from './selection.js';
 
 // page layout and font fitting
+export {
+  charUnits,
+  lineUnits,
+  widestLineUnits,
+  fitFontSize,
+  fitLine,
+  paginate,
+  fontSizesPt,
+  textWidthPt,
+  defaultLinesPerPage,
+  ellipsis,
+} from './layout.js';
 
 // extraction pipeline
