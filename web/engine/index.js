@@ -9,6 +9,11 @@ export { baseName, comparePaths, dirName, extensionOf, isWithin, normalizePath }
 // comment and blank-line stripper
 
 // text decoding and file admission
+export {
+  admitFile, binaryExtensions, decodeText, detectBom, encodingAliases, frequencyScore, hasBinaryExtension,
+  isMinifiedName, isSourceMap, looksBinary, looksMinified, minifiableExtensions, normalizeEncodingLabel,
+  simplifiedFrequentChars, stripBom, traditionalFrequentChars, tryDecode,
+} from "./decoding.js";
 
 // project scan and ignore rules
 
