@@ -4,6 +4,7 @@
 import { h, render } from 'preact';
 import { useState } from 'preact/hooks';
 import htm from 'htm';
+import { appName, appVersion } from '../engine/index.js';
 import { formDefaults } from './form.js';
 import { startRun, browseProjectDirectory, openSavedLocation, summaryFigures } from './run.js';
 import { windowServices } from './services.js';
@@ -92,8 +93,8 @@ export function DesktopApp({ services = windowServices }) {
     <main class="desktop-app">
       <header class="desktop-header">
         <div>
-          <h1>${services.appName()}</h1>
-          <p>v${services.appVersion()}</p>
+          <h1>${appName}</h1>
+          <p>v${appVersion()}</p>
         </div>
       </header>
       <section class="desktop-card">

@@ -20,8 +20,6 @@ export function defaultPdfName(options) {
 }
 
 export const windowServices = Object.freeze({
-  appName: () => engine.appName,
-  appVersion: () => engine.appVersion(),
   runExtraction: (run) => engine.runExtraction(run),
   defaultDocumentName: (options) => writers.defaultDocumentName(options),
   generateDocx: (model, options) => writers.generateDocx(model, options),

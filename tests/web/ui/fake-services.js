@@ -14,8 +14,6 @@ export function fakeServices(overrides = {}) {
   const record = (name, answer) => async (...args) => (calls.push([name, ...args]), answer(...args));
   return {
     calls,
-    appName: () => 'quirewise',
-    appVersion: () => '0.1.1',
     createProjectSource: (root) => (calls.push(['createProjectSource', root]), { root }),
     runExtraction: record('runExtraction', ({ overrides: o }) => fakeResult(o)),
     defaultDocumentName: (options) => `${options.softwareName}${options.softwareVersion}.docx`,
