@@ -3,6 +3,10 @@
 // settings and path helpers
 
 // language profiles and detection
+export {
+  quoteRule, rawQuoteRule, doubledQuoteRule, languageProfiles, ambiguousExtensions,
+  buildLanguageIndex, languageIndex, detectLanguage,
+} from './languages.js';
 
 // comment and blank-line stripper
 
