@@ -13,6 +13,11 @@ export {
 // comment and blank-line stripper
 
 // text decoding and file admission
+export {
+  admitFile, binaryExtensions, decodeText, detectBom, encodingAliases, frequencyScore, hasBinaryExtension,
+  isMinifiedName, isSourceMap, looksBinary, looksMinified, minifiableExtensions, normalizeEncodingLabel,
+  simplifiedFrequentChars, stripBom, traditionalFrequentChars, tryDecode,
+} from "./decoding.js";
 
 // project scan and ignore rules
 
