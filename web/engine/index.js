@@ -5,6 +5,10 @@ export { appName, appVersion, ConfigError, defaultOptions, loadSettings, mergeOp
 export { baseName, comparePaths, dirName, extensionOf, isWithin, normalizePath } from "./paths.js";
 
 // language profiles and detection
+export {
+  quoteRule, rawQuoteRule, doubledQuoteRule, languageProfiles, ambiguousExtensions,
+  buildLanguageIndex, languageIndex, detectLanguage,
+} from './languages.js';
 
 // comment and blank-line stripper
 
