@@ -1,12 +1,23 @@
 // Public names of the extraction engine. Each module adds its own export line in its section.
 
 // settings and path helpers
+export { appName, appVersion, ConfigError, defaultOptions, loadSettings, mergeOptions, parseSettings } from "./settings.js";
+export { baseName, comparePaths, dirName, extensionOf, isWithin, normalizePath } from "./paths.js";
 
 // language profiles and detection
+export {
+  quoteRule, rawQuoteRule, doubledQuoteRule, languageProfiles, ambiguousExtensions,
+  buildLanguageIndex, languageIndex, detectLanguage,
+} from './languages.js';
 
 // comment and blank-line stripper
 
 // text decoding and file admission
+export {
+  admitFile, binaryExtensions, decodeText, detectBom, encodingAliases, frequencyScore, hasBinaryExtension,
+  isMinifiedName, isSourceMap, looksBinary, looksMinified, minifiableExtensions, normalizeEncodingLabel,
+  simplifiedFrequentChars, stripBom, traditionalFrequentChars, tryDecode,
+} from "./decoding.js";
 
 // project scan and ignore rules
 
