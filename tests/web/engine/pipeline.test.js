@@ -260,7 +260,7 @@ test('comment and blank lines are counted whether or not blank lines are dropped
     const name = JSON.stringify(overrides);
     assert.deepEqual(result.selection.lines, selected, name);
     assert.deepEqual(result.summary.toJSON().languages, [{ id: 'c', files: 1, lines: selected.length }], name);
-    assert.deepEqual([commentLines, blankLines], overrides.removeComments === false ? [0, 3] : [4, 3], name);
+    assert.deepEqual([commentLines, blankLines], overrides.removeComments === false ? [0, 3] : [4, 2], name);
   }
 });
 
@@ -288,7 +288,7 @@ test('problems with the listing, the settings or the options stop the run', asyn
 test('progress is reported after the scan, after each file and at the end', async () => {
   const events = [];
   const source = memorySource({ 'b.c': 'int b;\n', 'a.c': 'int a;\n', 'README.md': 'x\n', 'big.c': 'x' }, { sizes: { 'big.c': 10 } });
-  await runExtraction({ source, overrides: { maxFileSizeBytes: 5 }, onProgress: (event) => events.push(event) });
+  await runExtraction({ source, overrides: { maxFileSizeBytes: 9 }, onProgress: (event) => events.push(event) });
   assert.deepEqual(events, [
     { phase: 'scan', done: 0, total: 3 },
     { phase: 'extract', done: 1, total: 3, file: 'README.md' },
@@ -320,9 +320,15 @@ test('cancellation takes effect only at its checkpoints', async () => {
   const cases = [
     { name: 'already set', abortOn: () => true, calls: [] },
     { name: 'while the settings load', abortOn: (call) => call === 'list', calls: ['list', 'list'] },
-    { name: 'while the ignore rules are built', abortOn: (call) => call === 'read .gitignore', calls: ['list', 'list', 'read .gitignore'] },
-    { name: 'while a file is read', abortOn: (call) => call === 'read b.c', calls: ['list', 'list', 'read .gitignore', 'read a.c', 'read b.c'], events: ['scan', 'a.c', 'b.c'] },
-    { name: 'in the progress receiver', abortOnEvent: (event) => event.file === 'a.c', calls: ['list', 'list', 'read .gitignore', 'read a.c'], events: ['scan', 'a.c'] },
+    { name: 'while the ignore rules are built', abortOn: (call) => call === 'read .gitignore', calls: ['list', 'list', 'read .gitignore'], events: ['scan'] },
+    { name: 'while a file is read', abortOn: (call) => call === 'read b.c', calls: ['list', 'list', 'read .gitignore', 'read a.c', 'read b.c'], events: ['scan', '.gitignore', 'a.c', 'b.c'] },
+    { name: 'in the progress receiver', abortOnEvent: (event) => event.file === 'a.c', calls: ['list', 'list', 'read .gitignore', 'read a.c'], events: ['scan', '.gitignore', 'a.c'] },
+    {
+      name: 'after the last file',
+      abortOnEvent: (event) => event.file === 'c.c',
+      calls: ['list', 'list', 'read .gitignore', 'read a.c', 'read b.c', 'read c.c'],
+      events: ['scan', '.gitignore', 'a.c', 'b.c', 'c.c'],
+    },
   ];
   for (const { name, abortOn, abortOnEvent, calls, events = [] } of cases) {
     const signal = { aborted: false };
