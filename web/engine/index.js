@@ -16,6 +16,7 @@ export {
 } from "./decoding.js";
 
 // project scan and ignore rules
+export { buildIgnoreMatcher, createScanReport, defaultIgnorePatterns, scanProject } from "./scan.js";
 
 // line selection and summary
 export { LineSelector, createSummary } from './selection.js';
