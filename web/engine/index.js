@@ -5,8 +5,20 @@ export { appName, appVersion, ConfigError, defaultOptions, loadSettings, mergeOp
 export { baseName, comparePaths, dirName, extensionOf, isWithin, normalizePath } from "./paths.js";
 
 // language profiles and detection
+export {
+  quoteRule, rawQuoteRule, doubledQuoteRule, languageProfiles, ambiguousExtensions,
+  buildLanguageIndex, languageIndex, detectLanguage,
+} from './languages.js';
 
 // comment and blank-line stripper
+export {
+  stripComments, newStripState, stripLine, matchLineComment, matchBlockComment, matchQuote,
+} from './stripper.js';
+export {
+  matchWholeLineComment, openCppRawString, openRustRawString, openVerbatimString,
+  openHereString, openLuaLongBracket, openHeredoc, isHeredocEnd, regexAllowedAfter,
+  scanRegexLiteral,
+} from './stripper-rules.js';
 
 // text decoding and file admission
 export {
