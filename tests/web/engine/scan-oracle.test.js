@@ -8,6 +8,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { buildIgnoreMatcher } from "../../../web/engine/scan.js";
+import { seededRandom } from "../seeded-random.js";
 
 const patternPool = [
   "*.log", "*.tmp", "build/", "/build", "doc/", "doc/*.txt", "/root.txt", "**/cache", "cache/", "a/**/z.c",
@@ -19,18 +20,6 @@ const folders = ["", "src/", "src/gen/", "build/", "doc/", "lib/", "a/b/", "a/b/
   "src/tests/", "foo/bar/", "name/", "keep/", "sub/", "sub/build/", "sub/a/b/"];
 const fileNames = ["a.c", "main.c", "keep.log", "x.log", "root.txt", "note.txt", "z.c", "xy.c", "a.h", "c.h", "mid.c",
   "keep.c", "#hash", "b.tmp"];
-
-// A small seeded generator, so that a failure can be replayed.
-function generator(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 function pick(random, list, count) {
   const copy = [...list];
@@ -67,7 +56,7 @@ test("single pattern layers agree with git check-ignore", async (t) => {
     t.skip("git is not installed");
     return;
   }
-  const random = generator(20261216);
+  const random = seededRandom(20261216);
   const allPaths = folders.flatMap((folder) => fileNames.map((name) => folder + name));
   for (let trial = 0; trial < 60; trial++) {
     const patterns = pick(random, patternPool, 2 + Math.floor(random() * 7));
