@@ -11,6 +11,14 @@ export {
 } from './languages.js';
 
 // comment and blank-line stripper
+export {
+  stripComments, newStripState, stripLine, matchLineComment, matchBlockComment, matchQuote,
+} from './stripper.js';
+export {
+  matchWholeLineComment, openCppRawString, openRustRawString, openVerbatimString,
+  openHereString, openLuaLongBracket, openHeredoc, isHeredocEnd, regexAllowedAfter,
+  scanRegexLiteral,
+} from './stripper-rules.js';
 
 // text decoding and file admission
 export {
@@ -20,6 +28,7 @@ export {
 } from "./decoding.js";
 
 // project scan and ignore rules
+export { buildIgnoreMatcher, createScanReport, defaultIgnorePatterns, scanProject } from "./scan.js";
 
 // line selection and summary
 export { LineSelector, createSummary } from './selection.js';
