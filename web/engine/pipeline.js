@@ -9,7 +9,7 @@ import { stripComments } from './stripper.js';
 import { LineSelector, createSummary } from './selection.js';
 import { paginate } from './layout.js';
 
-export const CANCEL_MESSAGE = 'Extraction cancelled';
+const CANCEL_MESSAGE = 'Extraction cancelled';
 
 function cancelError() {
   const error = new Error(CANCEL_MESSAGE);
