@@ -8,7 +8,7 @@
 // cloc's wall time on the same tree; memory is compared between trees of different sizes.
 
 import { execFileSync, spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -18,12 +18,14 @@ const SELF = fileURLToPath(import.meta.url);
 const SYSTEM_INCLUDE = '/usr/include';
 const ROUNDS = 3;
 
-// Folders of /usr/include that make up each tree; the large tree is about 25 MB in some
-// 2,000 files, the double tree holds it twice.
+// Folders of /usr/include that make up each tree: the large tree is about 25 MB in some
+// 2,500 files, the huge one adds a different tree of about twice that size. The trees hold
+// distinct files, since cloc counts a file only once when it meets a copy of it.
+const LARGE = ['c++', 'linux', 'gtk-3.0', 'glib-2.0', 'X11', 'openssl'];
 const TREES = [
   { name: 'small', parts: ['linux', 'glib-2.0'] },
-  { name: 'large', parts: ['c++', 'linux', 'gtk-3.0', 'glib-2.0'] },
-  { name: 'double', parts: ['c++', 'linux', 'gtk-3.0', 'glib-2.0'], copies: 2 },
+  { name: 'large', parts: LARGE },
+  { name: 'huge', parts: [...LARGE, 'node'] },
 ];
 
 async function child(dir, limit) {
@@ -41,14 +43,12 @@ async function child(dir, limit) {
   });
   const ms = performance.now() - started;
   sampleHeap();
-  const listing = await createFsProjectSource(dir).listFiles();
   const plain = result.summary.toJSON();
   process.stdout.write(
     JSON.stringify({
       ms,
       peakHeap,
       maxRss: process.resourceUsage().maxRSS * 1024,
-      listingBytes: JSON.stringify(listing).length,
       files: plain.files,
       totalLines: plain.selection.totalLines,
       pages: result.model.pageCount,
@@ -56,24 +56,22 @@ async function child(dir, limit) {
   );
 }
 
-function treeSize(dir) {
-  let bytes = 0;
-  let files = 0;
-  for (const entry of readdirSync(dir, { withFileTypes: true, recursive: true })) {
-    if (entry.isFile()) {
-      files += 1;
-      bytes += statSync(join(entry.parentPath ?? entry.path, entry.name)).size;
-    }
-  }
-  return { bytes, files };
+async function treeSize(dir) {
+  const { createFsProjectSource } = await import('../tests/support/fs-project-source.js');
+  const listing = await createFsProjectSource(dir).listFiles();
+  const sizes = listing.files.map((file) => file.size);
+  return {
+    bytes: sizes.reduce((sum, size) => sum + size, 0),
+    files: sizes.length,
+    largest: Math.max(...sizes),
+    listingBytes: JSON.stringify(listing).length,
+  };
 }
 
-function buildTree(base, { name, parts, copies = 1 }) {
+function buildTree(base, { name, parts }) {
   const root = join(base, name);
-  for (let copy = 1; copy <= copies; copy += 1) {
-    for (const part of parts) {
-      cpSync(join(SYSTEM_INCLUDE, part), join(root, `copy${copy}`, part), { recursive: true, verbatimSymlinks: true });
-    }
+  for (const part of parts) {
+    cpSync(join(SYSTEM_INCLUDE, part), join(root, part), { recursive: true, verbatimSymlinks: true });
   }
   return root;
 }
@@ -98,7 +96,7 @@ const best = (runs, key) => runs.reduce((a, b) => (b[key] < a[key] ? b : a));
 const mb = (bytes) => (bytes / 1048576).toFixed(1);
 const s = (ms) => (ms / 1000).toFixed(2);
 
-function main() {
+async function main() {
   const keep = process.argv.includes('--keep');
   const base = mkdtempSync(join(tmpdir(), 'qw-bench-'));
   try {
@@ -106,7 +104,7 @@ function main() {
     const rows = [];
     for (const spec of TREES) {
       const dir = buildTree(base, spec);
-      const size = treeSize(dir);
+      const size = await treeSize(dir);
       const cloc = [];
       const engine = [];
       const unlimited = [];
@@ -118,13 +116,14 @@ function main() {
       rows.push({ spec, size, cloc: best(cloc, 'ms'), engine: best(engine, 'wallMs'), unlimited: best(unlimited, 'wallMs') });
     }
 
-    console.log('tree    size MB  files | cloc s | engine wall s (run s) | cloc/engine | peak RSS MB | peak heap MB | listing MB');
+    console.log('tree    size MB  files largest MB | cloc s | engine wall s (run s) | cloc/engine | peak RSS MB | peak heap MB | listing MB');
     for (const { spec, size, cloc, engine } of rows) {
       console.log(
         [
           spec.name.padEnd(7),
           mb(size.bytes).padStart(7),
           String(size.files).padStart(6),
+          mb(size.largest).padStart(10),
           '|',
           s(cloc.ms).padStart(6),
           '|',
@@ -136,7 +135,7 @@ function main() {
           '|',
           mb(engine.peakHeap).padStart(12),
           '|',
-          mb(engine.listingBytes).padStart(10),
+          mb(size.listingBytes).padStart(10),
         ].join(' '),
       );
     }
@@ -162,4 +161,4 @@ function main() {
 }
 
 if (process.argv[2] === '--child') await child(process.argv[3], process.argv[4]);
-else main();
+else await main();
