@@ -72,7 +72,9 @@ export function createFsProjectSource(rootDir) {
       const fd = openSync(join(folder, basename(joined)), constants.O_RDONLY | constants.O_NOFOLLOW);
       try {
         const { size } = fstatSync(fd);
-        const bytes = new Uint8Array(size);
+        // Every byte is overwritten by the read, so the buffer need not be zeroed first.
+        const buffer = Buffer.allocUnsafeSlow(size);
+        const bytes = new Uint8Array(buffer.buffer, buffer.byteOffset, size);
         let filled = 0;
         while (filled < size) {
           const count = readSync(fd, bytes, filled, size - filled, null);
