@@ -1,7 +1,7 @@
 // Everything the window calls outside itself, in one record: the engine, the writers
 // and the host commands. The window takes this record by default; tests hand it theirs.
 
-import * as engine from '../engine/index.js';
+import { runExtraction } from '../engine/index.js';
 import * as writers from '../writers/index.js';
 import * as bridge from './bridge.js';
 
@@ -20,7 +20,7 @@ export function defaultPdfName(options) {
 }
 
 export const windowServices = Object.freeze({
-  runExtraction: (run) => engine.runExtraction(run),
+  runExtraction,
   defaultDocumentName: (options) => writers.defaultDocumentName(options),
   generateDocx: (model, options) => writers.generateDocx(model, options),
   buildPrintHtml: (model, options) => writers.buildPrintHtml(model, options),
