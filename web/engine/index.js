@@ -1,6 +1,8 @@
 // Public names of the extraction engine. Each module adds its own export line in its section.
 
 // settings and path helpers
+export { appName, appVersion, ConfigError, defaultOptions, loadSettings, mergeOptions, parseSettings } from "./settings.js";
+export { baseName, comparePaths, dirName, extensionOf, isWithin, normalizePath } from "./paths.js";
 
 // language profiles and detection
 
@@ -11,7 +13,20 @@
 // project scan and ignore rules
 
 // line selection and summary
+export { LineSelector, createSummary } from './selection.js';
 
 // page layout and font fitting
+export {
+  charUnits,
+  lineUnits,
+  widestLineUnits,
+  fitFontSize,
+  fitLine,
+  paginate,
+  fontSizesPt,
+  textWidthPt,
+  defaultLinesPerPage,
+  ellipsis,
+} from './layout.js';
 
 // extraction pipeline
