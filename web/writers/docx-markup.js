@@ -2,7 +2,7 @@
 // rules shared with the print page and the window: the output file name, the header
 // text and tab expansion. Pure functions from values to text.
 
-import { fitLine } from '../engine/layout.js';
+import { fitFontSize, fitLine } from '../engine/layout.js';
 
 export const WORD_MAIN_NS = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
 export const RELATIONSHIPS_NS =
@@ -11,7 +11,14 @@ export const RELATIONSHIPS_NS =
 const LINE_PITCH_TWIPS = 312;
 const HEADER_DISTANCE_TWIPS = 284;
 const HEADER_TAB_POS_TWIPS = 8306;
-const HEADER_SIZE_HALF_POINTS = 18;
+const HEADER_FONT_SIZE_PT = 9;
+const HEADER_SIZE_HALF_POINTS = HEADER_FONT_SIZE_PT * 2;
+// A header that wraps to a second line pushes the body down and every page's last code
+// line onto a page of its own, so the header text is kept to one line (as on the print
+// page) with the same cut the code lines get. The right-aligned page number needs room
+// for a gap and up to five digits.
+const HEADER_CAPACITY_UNITS = fitFontSize([], { fontSizesPt: [HEADER_FONT_SIZE_PT] }).capacityUnits;
+const PAGE_NUMBER_ROOM_UNITS = 10;
 const DEFAULT_FONT_SIZE_PT = 8;
 const DEFAULT_TAB_WIDTH = 4;
 const MATERIAL_WORDS = '程序鉴别材料';
@@ -163,13 +170,16 @@ const PAGE_NUMBER_FIELD =
 
 /** The complete word/header1.xml: header text at the left, PAGE field at the right tab stop. */
 export function buildHeaderXml(settings) {
-  const text = filterXmlChars(
+  const fullText = filterXmlChars(
     headerText({
       softwareName: settings.softwareName,
       softwareVersion: settings.softwareVersion,
       headerEnabled: settings.enabled,
     }),
   );
+  const capacity =
+    HEADER_CAPACITY_UNITS - (settings.pageNumberEnabled ? PAGE_NUMBER_ROOM_UNITS : 0);
+  const text = fitLine(fullText, capacity, { strategy: 'truncate' }).line;
   const rPr = runProperties(HEADER_SIZE_HALF_POINTS);
   const textRun =
     text === '' ? '' : `<w:r>${rPr}<w:t xml:space="preserve">${escapeXml(text)}</w:t></w:r>`;
