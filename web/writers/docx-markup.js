@@ -4,8 +4,8 @@
 
 import { fitFontSize, fitLine } from '../engine/layout.js';
 
-export const WORD_MAIN_NS = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
-export const RELATIONSHIPS_NS =
+const WORD_MAIN_NS = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
+const RELATIONSHIPS_NS =
   'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
 
 const LINE_PITCH_TWIPS = 312;
