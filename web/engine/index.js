@@ -28,6 +28,7 @@ export {
 } from "./decoding.js";
 
 // project scan and ignore rules
+export { buildIgnoreMatcher, createScanReport, defaultIgnorePatterns, scanProject } from "./scan.js";
 
 // line selection and summary
 export { LineSelector, createSummary } from './selection.js';
@@ -47,3 +48,4 @@ export {
 } from './layout.js';
 
 // extraction pipeline
+export { runExtraction } from './pipeline.js';

@@ -5,17 +5,7 @@ import assert from 'node:assert/strict';
 
 import { languageProfiles } from '../../../web/engine/languages.js';
 import { stripComments } from '../../../web/engine/stripper.js';
-
-function seededRandom(seed) {
-  let s = seed >>> 0;
-  return () => {
-    s = (s + 0x6d2b79f5) >>> 0;
-    let t = s;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { seededRandom } from '../seeded-random.js';
 
 const pick = (random, list) => list[Math.floor(random() * list.length)];
 
