@@ -8,41 +8,13 @@ import {
   openSavedLocation,
   summaryFigures,
 } from '../../../web/ui/run.js';
+import { fakeResult, fakeServices } from './fake-services.js';
 
 // A window state that records every patch, and services that record every call.
 function windowState(initial = {}) {
   const state = { busy: false, statusText: '', errorText: '', successText: '', savedPath: '', lastResult: null, ...initial };
   const patches = [];
   return { state, patches, show: (patch) => (patches.push(patch), Object.assign(state, patch)) };
-}
-
-function fakeResult(options = {}, pageCount = 2, selectedLines = 60) {
-  return {
-    model: { pageCount, pages: [] },
-    options: { headerEnabled: false, softwareName: '', softwareVersion: '', pageNumberEnabled: false, ...options },
-    summary: { toJSON: () => ({ selection: { selectedLines } }) },
-  };
-}
-
-function fakeServices(overrides = {}) {
-  const calls = [];
-  const record = (name, answer) => async (...args) => (calls.push([name, ...args]), answer(...args));
-  const services = {
-    calls,
-    createProjectSource: (root) => (calls.push(['createProjectSource', root]), { root }),
-    runExtraction: record('runExtraction', ({ overrides: o }) => fakeResult(o)),
-    defaultDocumentName: (options) => `${options.softwareName}${options.softwareVersion}.docx`,
-    generateDocx: record('generateDocx', () => Uint8Array.of(1, 2)),
-    saveOutput: record('saveOutput', ({ directory, filename }) => ({ path: `${directory}/${filename}` })),
-    buildPrintHtml: (model, options) => (calls.push(['buildPrintHtml', options]), '<html>'),
-    pdfHeaderText: (options) => `header:${options.softwareName}`,
-    defaultPdfName: (options) => `${options.softwareName}.pdf`,
-    exportPdf: record('exportPdf', (html, { directory, filename }) => ({ path: `${directory}/${filename}` })),
-    pickProjectDirectory: record('pickProjectDirectory', () => null),
-    openOutputDirectory: record('openOutputDirectory', () => true),
-    ...overrides,
-  };
-  return services;
 }
 
 const request = (changes = {}) => ({
