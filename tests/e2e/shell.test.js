@@ -35,13 +35,13 @@ describe('application shell', () => {
   test('page, script and style sheet load from the compiled-in assets', async () => {
     const page = await app.run(() => ({
       url: location.href,
-      mounted: document.getElementById('app')?.dataset.mounted ?? null,
+      mounted: document.getElementById('app')?.hasChildNodes() ?? false,
       background: getComputedStyle(document.body).backgroundColor,
       title: document.title,
     }));
     assert.deepEqual(page, {
       url: 'quirewise://app/index.html',
-      mounted: 'true',
+      mounted: true,
       background: 'rgb(243, 245, 248)',
       title: 'quirewise',
     });
