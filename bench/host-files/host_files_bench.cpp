@@ -60,7 +60,7 @@ int list(const std::string& root, int runs) {
     auto listing = qw::list_project_files(root);
     if (!listing.ok()) return 1;
     files = listing.value().files.size();
-    text = qw::write_project_listing_json(std::move(listing.value())).size();
+    text = qw::write_project_listing_json(listing.value()).size();
     best = std::min(best, seconds_since(start));
   }
   std::printf("list_project_files+json  %zu files  best of %d  %.3f s  (%.1f MB of JSON)\n", files, runs, best,
