@@ -31,7 +31,7 @@ echo "find -printf '%P %s' (names and sizes)    $(best_of find "$tree" -printf '
 "$bench" read "$tree" "$runs"
 
 if [ -f tests/e2e/harness.js ] && [ -x build/src/main/quirewise-automation ]; then
-  xvfb-run -a node bench/host-files/page-read.mjs "$tree"
+  dbus-run-session -- xvfb-run -a node bench/host-files/page-read.mjs "$tree"
 else
   echo "page: no e2e harness or automation build here; only the C++ bodies were measured"
 fi
