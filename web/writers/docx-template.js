@@ -350,10 +350,10 @@ const APP_XML =
   '<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"' +
   ' xmlns:vt="http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes">' +
   '<Template>Normal.dotm</Template><TotalTime>0</TotalTime><Pages>1</Pages><Words>0</Words>' +
-  '<Characters>0</Characters><Application>Microsoft Office Word</Application><DocSecurity>0</DocSecurity>' +
+  '<Characters>0</Characters><Application>quirewise</Application><DocSecurity>0</DocSecurity>' +
   '<Lines>1</Lines><Paragraphs>1</Paragraphs><ScaleCrop>false</ScaleCrop><LinksUpToDate>false</LinksUpToDate>' +
   '<CharactersWithSpaces>0</CharactersWithSpaces><SharedDoc>false</SharedDoc>' +
-  '<HyperlinksChanged>false</HyperlinksChanged><AppVersion>14.0000</AppVersion></Properties>';
+  '<HyperlinksChanged>false</HyperlinksChanged><AppVersion>00.0101</AppVersion></Properties>';
 
 const CUSTOM_DATA_NS = 'urn:quirewise:office-suite:custom-data';
 
