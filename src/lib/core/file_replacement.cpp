@@ -117,7 +117,15 @@ Result<Unit> write_file_replacing(const std::string& path, std::span<const std::
   if (!created.ok()) return Result<Unit>::failure(created.error());
   const std::string temporary = created.value().path;
   FileDescriptor fd(created.value().fd);
-  if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd.get(), existing.st_mode & 07777);
+  if (exists && S_ISREG(existing.st_mode)) {
+    // The replacement keeps the earlier file's owner where this process may set it
+    // (root, or a group it belongs to), then its permission bits.
+    if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0 &&
+        ::fchown(fd.get(), static_cast<uid_t>(-1), existing.st_gid) != 0) {
+      // the writer's own owner and group stand
+    }
+    ::fchmod(fd.get(), existing.st_mode & 07777);
+  }
 
   std::size_t written = 0;
   while (written < bytes.size()) {
