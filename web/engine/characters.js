@@ -2,7 +2,8 @@
 // Unicode table in the script engine cannot change what counts as blank) and ASCII word
 // characters.
 
-const WHITE_SPACE_CLASS = '\\t-\\r \\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff';
+/** The white-space set as the inside of a regular-expression character class. */
+export const WHITE_SPACE_CLASS = '\\t-\\r \\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff';
 const BLANK = new RegExp(`^[${WHITE_SPACE_CLASS}]*$`);
 const LEADING = new RegExp(`^[${WHITE_SPACE_CLASS}]+`);
 const TRAILING = new RegExp(`[${WHITE_SPACE_CLASS}]+$`);
@@ -36,8 +37,4 @@ export function isBlank(text) {
 
 export function trimWhiteSpace(text) {
   return text.replace(LEADING, '').replace(TRAILING, '');
-}
-
-export function trimTrailingWhiteSpace(text) {
-  return text.replace(TRAILING, '');
 }

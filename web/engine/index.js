@@ -48,3 +48,4 @@ export {
 } from './layout.js';
 
 // extraction pipeline
+export { runExtraction } from './pipeline.js';

@@ -3,7 +3,7 @@
 // answers `{ text, consumed }`: the text to add and how many code units it took.
 
 import {
-  isAsciiLetter, isBlank, isWhiteSpace, isWordChar, trimWhiteSpace,
+  WHITE_SPACE_CLASS, isAsciiLetter, isBlank, isWhiteSpace, isWordChar, trimWhiteSpace,
 } from './characters.js';
 
 const COMMENT_LINE = Object.freeze({ text: '', comment: true });
@@ -161,8 +161,7 @@ export function openLuaLongBracket(line, position, state) {
 const IDENTIFIER = '[A-Za-z_][A-Za-z0-9_]*';
 const PHP_HEREDOC = new RegExp(`<<<['"]?(${IDENTIFIER})['"]?`, 'y');
 const SHELL_HEREDOC = new RegExp(
-  `<<(-?)[\\t-\\r \\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff]*`
-    + `(?:(${IDENTIFIER})|(['"])(${IDENTIFIER})\\3)`,
+  `<<(-?)[${WHITE_SPACE_CLASS}]*(?:(${IDENTIFIER})|(['"])(${IDENTIFIER})\\3)`,
   'y',
 );
 const RUBY_HEREDOC = new RegExp(`<<([-~]?)(?:(${IDENTIFIER})|(['"])(${IDENTIFIER})\\3)`, 'y');

@@ -17,8 +17,18 @@ import {
 } from './stripper-rules.js';
 
 const LINE_BREAK = /\r\n|\r|\n/;
-const TRAILING_BLANKS = /[ \t]+$/;
 const HEREDOC_SPECIALS = new Set(['php', 'shell', 'ruby']);
+
+/** Drops trailing spaces and tabs only; other white space at the end stays. */
+function withoutTrailingBlanks(text) {
+  let end = text.length;
+  while (end > 0) {
+    const code = text.charCodeAt(end - 1);
+    if (code !== 0x20 && code !== 0x09) break;
+    end -= 1;
+  }
+  return end === text.length ? text : text.slice(0, end);
+}
 
 export function newStripState() {
   return { mode: 'code', block: null, string: null, heredoc: null, powershellClose: null };
@@ -122,51 +132,52 @@ function isTrigger(table, line, position) {
 }
 
 /**
- * One step in a block comment: nested openers deepen it, the closer that brings the
- * depth to 0 returns to code. Answers the new position.
+ * Runs a block comment on from `position`: nested openers deepen it, the closer that
+ * brings the depth to 0 returns to code. Answers the new position.
  */
 function blockStep(line, position, state) {
   const block = state.block;
-  const end = line.length;
   let index = position;
-  while (index < end) {
-    if (block.nested && line.startsWith(block.open, index)) {
+  for (;;) {
+    const close = line.indexOf(block.close, index);
+    const open = block.nested ? line.indexOf(block.open, index) : -1;
+    if (open >= 0 && (close < 0 || open <= close)) {
       block.depth += 1;
-      index += block.open.length;
-    } else if (line.startsWith(block.close, index)) {
+      index = open + block.open.length;
+    } else if (close >= 0) {
       block.depth -= 1;
-      index += block.close.length;
+      index = close + block.close.length;
       if (block.depth === 0) {
         state.mode = 'code';
         state.block = null;
         return index;
       }
     } else {
-      index += 1;
+      return line.length;
     }
   }
-  return index;
 }
 
-/** Steps through a string until it closes or the line ends. Answers [text added, new position]. */
+/** Runs a string on until it closes or the line ends. Answers [text added, new position]. */
 function stringStep(line, position, state) {
-  const string = state.string;
-  const { close, escape, doubled } = string;
+  const { close, escape, doubled } = state.string;
+  const closeStart = close.charCodeAt(0);
+  const escapeCode = escape === null ? -1 : escape.charCodeAt(0);
   const end = line.length;
   let index = position;
   while (index < end) {
-    const ch = line[index];
-    if (escape !== null && ch === escape) {
+    const code = line.charCodeAt(index);
+    if (code === escapeCode) {
       index = Math.min(index + 2, end);
-    } else if (doubled && line.startsWith(close, index) && line.startsWith(close, index + close.length)) {
+    } else if (code !== closeStart || !line.startsWith(close, index)) {
+      index += 1;
+    } else if (doubled && line.startsWith(close, index + close.length)) {
       index += 2 * close.length;
-    } else if (line.startsWith(close, index)) {
+    } else {
       index += close.length;
       state.mode = 'code';
       state.string = null;
       break;
-    } else {
-      index += 1;
     }
   }
   return [line.slice(position, index), index];
@@ -174,7 +185,8 @@ function stringStep(line, position, state) {
 
 /**
  * One step in code: the rules in their fixed order at `position`. Answers
- * `{ text, position, comment, stop }`; `stop` ends the line ("rest" or "dropped").
+ * `{ text, position, comment, stop }`. `stop` ends the line: "here-string" and "heredoc"
+ * when an opener took the rest of it, "dropped" when a line comment did.
  */
 function codeStep(line, position, profile, state, textSoFar) {
   const special = profile.special;
@@ -321,9 +333,9 @@ export function stripComments(text, profile, options) {
       if (result.comment) commentLines += 1;
       else blankLines += 1;
       if (result.protectBlank) lines.push(result.text);
-      else if (!removeBlankLines) lines.push(result.text.replace(TRAILING_BLANKS, ''));
+      else if (!removeBlankLines) lines.push(withoutTrailingBlanks(result.text));
     } else {
-      lines.push(result.text.replace(TRAILING_BLANKS, ''));
+      lines.push(withoutTrailingBlanks(result.text));
     }
   }
   return { lines, commentLines, blankLines };

@@ -142,6 +142,17 @@ test('options: comments kept, unknown files passed or refused', () => {
   ]);
 });
 
+test('a profile of its own: absent lists are empty, a quote without escape field has a backslash', () => {
+  const own = {
+    id: 'own',
+    lineComments: [{ token: ';' }],
+    quotes: [{ open: '"', close: '"' }, { open: "'", close: "'", escape: null }],
+  };
+  const source = '"a\\" ; b" ; c\n\'c\\\' ; d\' ; e';
+  assert.deepEqual(stripComments(source, own).lines, ['"a\\" ; b"', "'c\\'"]);
+  assert.deepEqual(stripComments('x ; y', { id: 'bare' }).lines, ['x ; y']);
+});
+
 test('each text starts in code: an open comment does not reach the next call', () => {
   const c = profile('c');
   assert.deepEqual(stripComments('/* open', c).lines, []);
