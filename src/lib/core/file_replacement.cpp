@@ -1,0 +1,139 @@
+#include "core/file_replacement.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "core/canonical_path.h"
+#include "core/file_descriptor.h"
+
+namespace qw {
+
+namespace {
+
+// The write call accepted nothing and reported no error.
+constexpr const char* zero_write_text = "failed to write whole buffer";
+
+bool is_directory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string random_hex(std::size_t bytes) {
+  std::vector<unsigned char> buffer(bytes);
+  if (::getrandom(buffer.data(), buffer.size(), 0) != static_cast<ssize_t>(buffer.size())) {
+    // Uniqueness still comes from O_EXCL and the retries.
+    for (auto& b : buffer) b = static_cast<unsigned char>(::rand());
+  }
+  std::string text;
+  for (unsigned char b : buffer) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", b);
+    text += pair;
+  }
+  return text;
+}
+
+Result<Unit> failure_removing(const std::string& temporary, std::string error) {
+  ::unlink(temporary.c_str());
+  return Result<Unit>::failure(std::move(error));
+}
+
+}  // namespace
+
+std::string parent_directory(const std::string& path) {
+  std::size_t end = path.find_last_not_of('/');
+  if (end == std::string::npos) return {};
+  const std::size_t slash = path.rfind('/', end);
+  if (slash == std::string::npos) return {};
+  const std::size_t parent_end = path.find_last_not_of('/', slash);
+  return parent_end == std::string::npos ? "/" : path.substr(0, parent_end + 1);
+}
+
+Result<Unit> create_directory_all(const std::string& directory) {
+  if (directory.empty()) return Unit{};
+  if (holds_nul(directory)) return Result<Unit>::failure(std::string(nul_in_path_text));
+  // Walk up to the first directory that exists or can be made, then come back down.
+  std::vector<std::string> pending{directory};
+  while (!pending.empty()) {
+    const std::string current = pending.back();
+    if (::mkdir(current.c_str(), 0777) == 0) {
+      pending.pop_back();
+      continue;
+    }
+    const int error = errno;
+    if (error == EEXIST) {
+      // Also when someone else made it meanwhile; a file in the way is a failure.
+      if (!is_directory(current)) return Result<Unit>::failure(os_error_text(EEXIST));
+      pending.pop_back();
+      continue;
+    }
+    const std::string parent = parent_directory(current);
+    if (error != ENOENT || parent.empty() || parent == current) return Result<Unit>::failure(os_error_text(error));
+    pending.push_back(parent);
+  }
+  return Unit{};
+}
+
+std::string sibling_prefix(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+Result<TemporaryFile> create_temporary_beside(const std::string& target) {
+  if (holds_nul(target)) return Result<TemporaryFile>::failure(std::string(nul_in_path_text));
+  // What opening the target itself would have said.
+  if (target.empty()) return Result<TemporaryFile>::failure(os_error_text(ENOENT));
+  if (target.back() == '/') return Result<TemporaryFile>::failure(os_error_text(EISDIR));
+  const std::string prefix = sibling_prefix(target);
+  for (int attempt = 0;; ++attempt) {
+    TemporaryFile temporary{prefix + ".quirewise-" + random_hex(8) + ".tmp", -1};
+    temporary.fd = ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (temporary.fd >= 0) return temporary;
+    if (errno != EEXIST || attempt == 100) return Result<TemporaryFile>::failure(last_os_error_text());
+  }
+}
+
+Result<Unit> replace_file(const std::string& temporary, const std::string& target) {
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return failure_removing(temporary, last_os_error_text());
+  return Unit{};
+}
+
+Result<Unit> write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes) {
+  if (holds_nul(path)) return Result<Unit>::failure(std::string(nul_in_path_text));
+  struct stat existing {};
+  const bool exists = ::lstat(path.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return Result<Unit>::failure(os_error_text(EISDIR));
+  if (exists && S_ISREG(existing.st_mode) && ::access(path.c_str(), W_OK) != 0) {
+    return Result<Unit>::failure(last_os_error_text());
+  }
+
+  auto created = create_temporary_beside(path);
+  if (!created.ok()) return Result<Unit>::failure(created.error());
+  const std::string temporary = created.value().path;
+  FileDescriptor fd(created.value().fd);
+  if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd.get(), existing.st_mode & 07777);
+
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return failure_removing(temporary, last_os_error_text());
+    }
+    if (count == 0) return failure_removing(temporary, zero_write_text);
+    written += static_cast<std::size_t>(count);
+  }
+  // On disk before it takes the old document's place, so a crash cannot leave a
+  // truncated file under the target's name.
+  if (::fsync(fd.get()) != 0) return failure_removing(temporary, last_os_error_text());
+  if (::close(fd.release()) != 0) return failure_removing(temporary, last_os_error_text());
+  return replace_file(temporary, path);
+}
+
+}  // namespace qw

@@ -1,0 +1,75 @@
+#include "core/listing_json.h"
+
+#include "core/json_text.h"
+
+namespace qw {
+
+namespace {
+
+void append_key(std::string& out, const char* key) {
+  json::append_string(out, key);
+  out.push_back(':');
+}
+
+template <typename Record, typename WriteRecord>
+void write_array_member(std::string& out, const char* key, const std::vector<Record>& records, WriteRecord write) {
+  append_key(out, key);
+  out.push_back('[');
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    write(out, records[i]);
+  }
+  out.push_back(']');
+}
+
+}  // namespace
+
+void write_project_file_json(std::string& out, const ProjectFile& file) {
+  out.push_back('{');
+  append_key(out, "path");
+  json::append_string(out, file.path);
+  out.push_back(',');
+  append_key(out, "name");
+  json::append_string(out, file.name);
+  out.push_back(',');
+  append_key(out, "extension");
+  json::append_string(out, file.extension);
+  out.push_back(',');
+  append_key(out, "size");
+  out += std::to_string(file.size);
+  out.push_back('}');
+}
+
+void write_listing_error_json(std::string& out, const ListingError& error) {
+  out.push_back('{');
+  append_key(out, "path");
+  json::append_string(out, error.path);
+  out.push_back(',');
+  append_key(out, "message");
+  json::append_string(out, error.message);
+  out.push_back(',');
+  append_key(out, "kind");
+  json::append_string(out, error.kind);
+  out.push_back('}');
+}
+
+void write_files_member_json(std::string& out, const std::vector<ProjectFile>& files) {
+  write_array_member(out, "files", files, write_project_file_json);
+}
+
+void write_errors_member_json(std::string& out, const std::vector<ListingError>& errors) {
+  write_array_member(out, "errors", errors, write_listing_error_json);
+}
+
+std::string write_project_listing_json(ProjectListing listing) {
+  std::string out;
+  out.reserve(64 + listing.files.size() * 96);
+  out.push_back('{');
+  write_files_member_json(out, listing.files);
+  out.push_back(',');
+  write_errors_member_json(out, listing.errors);
+  out.push_back('}');
+  return out;
+}
+
+}  // namespace qw

@@ -1,0 +1,37 @@
+#pragma once
+// The records of a project listing, fields in the order the reply writes them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qw {
+
+struct ProjectFile {
+  std::string path;       // relative to the canonical root, "/"-separated, UTF-8
+  std::string name;       // UTF-8
+  std::string extension;  // "." + lower-cased extension, or empty
+  std::uint64_t size = 0;
+};
+
+inline constexpr const char* readdir_kind = "readdir";
+inline constexpr const char* symlink_kind = "symlink";
+
+struct ListingError {
+  std::string path;
+  std::string message;
+  std::string kind;  // readdir_kind or symlink_kind
+};
+
+struct ProjectListing {
+  std::vector<ProjectFile> files;    // path order
+  std::vector<ListingError> errors;  // walk order
+};
+
+// One entry of a directory as readdir reports it.
+struct DirectoryEntry {
+  std::string name;  // the stored bytes, not necessarily UTF-8
+  unsigned char type = 0;  // d_type; DT_UNKNOWN where the file system does not say
+};
+
+}  // namespace qw

@@ -1,0 +1,51 @@
+#include "core/output_files.h"
+
+#include "core/canonical_path.h"
+#include "core/file_replacement.h"
+
+namespace qw {
+
+namespace {
+
+bool starts_with_drive(const std::string& name) {
+  if (name.size() < 2 || name[1] != ':') return false;
+  const char c = name[0];
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+Result<std::string> check_output_file_name(const std::string& name) {
+  const bool refused = name.empty() || name == "." || name == ".." ||
+                       name.find_first_of("/\\") != std::string::npos || starts_with_drive(name);
+  if (refused) return Result<std::string>::failure(invalid_file_name_text + name);
+  return name;
+}
+
+std::string join_output_path(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  if (directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+Result<Unit> save_output_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+  if (holds_nul(path)) return Result<Unit>::failure(std::string(nul_in_path_text));
+  auto created = create_directory_all(parent_directory(path));
+  if (!created.ok()) return created;
+  return write_file_replacing(path, bytes);
+}
+
+Result<std::string> save_output_file_in_directory(const std::string& directory, const std::string& file_name,
+                                                  std::span<const std::uint8_t> bytes) {
+  auto name = check_output_file_name(file_name);
+  if (!name.ok()) return name;
+  const std::string joined = join_output_path(directory, name.value());
+  if (holds_nul(joined)) return Result<std::string>::failure(std::string(nul_in_path_text));
+  auto created = create_directory_all(directory);
+  if (!created.ok()) return Result<std::string>::failure(created.error());
+  auto written = write_file_replacing(joined, bytes);
+  if (!written.ok()) return Result<std::string>::failure(written.error());
+  return joined;
+}
+
+}  // namespace qw

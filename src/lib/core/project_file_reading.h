@@ -1,0 +1,27 @@
+#pragma once
+// read_project_file: the bytes of one file, only when the object opened lies inside
+// the canonical project root.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/host_error.h"
+
+namespace qw {
+
+inline constexpr const char* outside_root_text = "Path is outside the project root: ";
+inline constexpr const char* not_regular_file_text = "Not a regular file: ";
+
+// `path` joined to the canonical root by name: "/" separates (a backslash is part of
+// a name), "." and empty components drop out, ".." removes the last name and never
+// climbs above "/", and an absolute `path` replaces the root.
+std::string join_project_path(std::string_view canonical_root, std::string_view path);
+
+// Whether `path` is `root` or lies below it, comparing whole components.
+bool is_within_root(std::string_view root, std::string_view path);
+
+Result<std::vector<std::uint8_t>> read_project_file(const std::string& root, const std::string& path);
+
+}  // namespace qw

@@ -1,0 +1,91 @@
+// Random and mutated inputs for every profile: the stripper must end, keep lines in order,
+// and never produce text that was not on the line it came from.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { languageProfiles } from '../../../web/engine/languages.js';
+import { stripComments } from '../../../web/engine/stripper.js';
+import { seededRandom } from '../seeded-random.js';
+
+const pick = (random, list) => list[Math.floor(random() * list.length)];
+
+const SPECIAL_FRAGMENTS = [
+  'R"', 'R"x(', ')x"', ')"', 'r#"', '"#', 'br"', "'a'", "'\\''", "'", '@"', '$@"', '@$"', '""',
+  "@'", '"@', "'@", '--[[', ']]', '--[==[', ']==]', '[[', '[=[', ']=]', '<<EOF', '<<-EOF',
+  '<<<EOF', "<< 'EOF'", '<<~EOS', 'EOF', '\tEOF', 'EOF;', 'EOS', '=begin', '=end', '=head1',
+  '=cut', '__END__', '__DATA__', '%{', '%}', '/', '[', ']', '\\', 'REM ', 'C', 'c', '*', '`',
+  'return ', '(', ')', '=', '      *', 'x', 'a1', ' ', ' ', '\t', '\u3000', '\u00a0', '😀', '中',
+];
+const BREAKS = ['\n', '\n', '\r\n', '\r'];
+
+function fragmentsOf(profile) {
+  const own = [
+    ...profile.lineComments.map((r) => r.token),
+    ...profile.blockComments.flatMap((r) => [r.open, r.close]),
+    ...profile.quotes.flatMap((r) => [r.open, r.close]),
+  ];
+  return [...own, ...own, ...SPECIAL_FRAGMENTS, ...BREAKS];
+}
+
+function randomText(random, fragments) {
+  const count = Math.floor(random() * 40);
+  let text = '';
+  for (let i = 0; i < count; i += 1) text += pick(random, fragments);
+  return text;
+}
+
+function mutate(random, text, fragments) {
+  let result = text;
+  const edits = 1 + Math.floor(random() * 4);
+  for (let i = 0; i < edits; i += 1) {
+    const at = Math.floor(random() * (result.length + 1));
+    if (random() < 0.6) result = result.slice(0, at) + pick(random, fragments) + result.slice(at);
+    else result = result.slice(0, at) + result.slice(at + 1 + Math.floor(random() * 6));
+  }
+  return result;
+}
+
+const SAMPLE = [
+  'int main() { /* a */ return 0; } // x',
+  's = "it\'s # not // a comment" \\',
+  '',
+  "x = 'y' + `z` -- q",
+  '  # note',
+  'r = /a[/]b/g; ; % m',
+].join('\n');
+
+function isSubsequence(part, whole) {
+  let at = 0;
+  for (const ch of part) {
+    at = whole.indexOf(ch, at);
+    if (at < 0) return false;
+    at += 1;
+  }
+  return true;
+}
+
+function checkInvariants(text, profile) {
+  const input = text.split(/\r\n|\r|\n/);
+  const label = `${profile.id}: ${JSON.stringify(text)}`;
+  const kept = stripComments(text, profile);
+  assert.ok(kept.lines.length <= input.length, label);
+  assert.ok(kept.commentLines + kept.blankLines <= input.length, label);
+  let next = 0;
+  for (const line of kept.lines) {
+    while (next < input.length && !isSubsequence(line, input[next])) next += 1;
+    assert.ok(next < input.length, `${label}: ${JSON.stringify(line)} matches no input line`);
+    next += 1;
+  }
+  const all = stripComments(text, profile, { removeBlankLines: false });
+  assert.equal(all.lines.length, input.length, label);
+  all.lines.forEach((line, i) => assert.ok(isSubsequence(line, input[i]), `${label}: line ${i}`));
+}
+
+test('every profile ends on random and mutated input, keeping only text of its own lines', () => {
+  const random = seededRandom(20240611);
+  for (const profile of languageProfiles) {
+    const fragments = fragmentsOf(profile);
+    for (let i = 0; i < 150; i += 1) checkInvariants(randomText(random, fragments), profile);
+    for (let i = 0; i < 150; i += 1) checkInvariants(mutate(random, SAMPLE, fragments), profile);
+  }
+});

@@ -1,0 +1,173 @@
+import { test, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  invokeCommand,
+  createProjectSource,
+  pickProjectDirectory,
+  pickSavePath,
+  saveOutput,
+  openOutputDirectory,
+} from '../../../web/ui/bridge.js';
+import { installFakeHost, removeFakeHost } from './fake-host.js';
+
+afterEach(removeFakeHost);
+
+const bytes = Uint8Array.of(0, 80, 75, 255);
+
+test('wrappers send the commands and argument records the host expects', async () => {
+  const cases = [
+    {
+      call: () => pickProjectDirectory(),
+      reply: '/home/u/proj',
+      sent: { command: 'pick_project_directory', args: {} },
+      gives: '/home/u/proj',
+    },
+    {
+      call: () => pickSavePath('a.docx'),
+      reply: null,
+      sent: { command: 'pick_save_path', args: { defaultName: 'a.docx', defaultDir: null } },
+      gives: null,
+    },
+    {
+      call: () => pickSavePath('a.docx', '/tmp/out'),
+      reply: '/tmp/out/a.docx',
+      sent: { command: 'pick_save_path', args: { defaultName: 'a.docx', defaultDir: '/tmp/out' } },
+      gives: '/tmp/out/a.docx',
+    },
+    {
+      call: () => openOutputDirectory('/p/x.docx'),
+      reply: null,
+      sent: { command: 'open_output_directory', args: { path: '/p/x.docx' } },
+      gives: true,
+    },
+    {
+      call: () => invokeCommand('list_project_files'),
+      reply: { files: [], errors: [] },
+      sent: { command: 'list_project_files', args: {} },
+      gives: { files: [], errors: [] },
+    },
+  ];
+  for (const { call, reply, sent, gives } of cases) {
+    const host = installFakeHost({ [sent.command]: () => reply });
+    assert.deepEqual(await call(), gives, sent.command);
+    assert.deepEqual(host.calls, [sent], sent.command);
+  }
+});
+
+test('saveOutput picks its road from the request', async () => {
+  const wire = [0, 80, 75, 255];
+  const cases = [
+    {
+      name: 'directory wins over path',
+      request: { directory: '/p', path: '/elsewhere/x.docx', filename: 'x.docx', bytes },
+      dialog: null,
+      sent: [{ command: 'save_output_file_in_directory', args: { directory: '/p', fileName: 'x.docx', bytes: wire } }],
+      gives: { path: '/p/x.docx' },
+    },
+    {
+      name: 'a path without directory is written as given',
+      request: { directory: '', path: '/q/y.docx', filename: 'x.docx', bytes },
+      dialog: null,
+      sent: [{ command: 'save_output_file', args: { path: '/q/y.docx', bytes: wire } }],
+      gives: { path: '/q/y.docx' },
+    },
+    {
+      name: 'neither asks the user, proposing the file name',
+      request: { filename: 'x.docx', bytes },
+      dialog: '/chosen/z.docx',
+      sent: [
+        { command: 'pick_save_path', args: { defaultName: 'x.docx', defaultDir: null } },
+        { command: 'save_output_file', args: { path: '/chosen/z.docx', bytes: wire } },
+      ],
+      gives: { path: '/chosen/z.docx' },
+    },
+    {
+      name: 'a cancelled dialog writes nothing',
+      request: { directory: '', filename: 'x.docx', bytes },
+      dialog: null,
+      sent: [{ command: 'pick_save_path', args: { defaultName: 'x.docx', defaultDir: null } }],
+      gives: {},
+    },
+    {
+      name: 'an empty path writes nothing and asks nothing',
+      request: { path: '', filename: 'x.docx', bytes },
+      dialog: null,
+      sent: [],
+      gives: {},
+    },
+  ];
+  for (const { name, request, dialog, sent, gives } of cases) {
+    const host = installFakeHost({
+      save_output_file_in_directory: ({ directory, fileName }) => `${directory}/${fileName}`,
+      save_output_file: () => null,
+      pick_save_path: () => dialog,
+    });
+    const saved = await saveOutput(request);
+    assert.deepEqual(saved, gives, name);
+    assert.equal(saved.path, gives.path, name);
+    assert.deepEqual(host.calls, sent, name);
+  }
+});
+
+test('the project source is bound to its root and turns byte arrays into bytes', async () => {
+  const listing = { files: [{ path: 'a.c', name: 'a.c', extension: '.c', size: 3 }], errors: [] };
+  const contents = { 'a.c': [105, 110, 116], 'empty.txt': [] };
+  const host = installFakeHost({
+    list_project_files: () => listing,
+    read_project_file: ({ path }) => contents[path],
+  });
+  const source = createProjectSource('  /p  ');
+  assert.deepEqual(await source.listFiles(), listing);
+  const read = await source.readFile({ path: 'a.c', name: 'ignored', extension: '.x', size: 99 });
+  assert.ok(read instanceof Uint8Array);
+  assert.deepEqual(Array.from(read), [105, 110, 116]);
+  const empty = await source.readFile({ path: 'empty.txt' });
+  assert.ok(empty instanceof Uint8Array);
+  assert.equal(empty.length, 0);
+  assert.deepEqual(host.calls, [
+    { command: 'list_project_files', args: { root: '  /p  ' } },
+    { command: 'read_project_file', args: { root: '  /p  ', path: 'a.c' } },
+    { command: 'read_project_file', args: { root: '  /p  ', path: 'empty.txt' } },
+  ]);
+
+  const original = listing.files[0];
+  const copy = await source.readMetadata(original);
+  assert.deepEqual(copy, original);
+  copy.size = 0;
+  copy.path = 'b.c';
+  assert.equal(original.size, 3);
+  assert.equal(original.path, 'a.c');
+});
+
+test('a rejection reaches the caller with exactly the host text', async () => {
+  const texts = [
+    'Invalid file name: ../x.docx',
+    'Project root is not a directory: /etc/passwd',
+    'No such file or directory (os error 2)',
+    '',
+  ];
+  for (const text of texts) {
+    for (const rejection of [new Error(text), text]) {
+      installFakeHost({
+        save_output_file_in_directory: () => {
+          throw rejection;
+        },
+        read_project_file: () => {
+          throw rejection;
+        },
+      });
+      await assert.rejects(saveOutput({ directory: '/p', filename: 'x', bytes }), (error) => {
+        assert.ok(error instanceof Error);
+        assert.equal(error.message, text);
+        return true;
+      });
+      await assert.rejects(createProjectSource('/p').readFile({ path: 'a' }), { message: text });
+    }
+  }
+});
+
+test('a page without the host entry fails clearly instead of with a type error', async () => {
+  await assert.rejects(invokeCommand('list_project_files', { root: '/p' }), {
+    message: 'quirewise host bridge is not available',
+  });
+});

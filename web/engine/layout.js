@@ -1,0 +1,199 @@
+// Display width of text, font fitting for the A4 text width, and cutting lines into pages.
+
+export const fontSizesPt = Object.freeze([8, 7.5, 7, 6.5]);
+export const smallestFontSizePt = 6.5;
+export const textWidthPt = 415.3;
+export const charWidthRatio = 0.55;
+export const widthSafety = 0.95;
+export const tabWidth = 4;
+export const defaultLinesPerPage = 50;
+export const ellipsis = '\u2026';
+
+// Code point ranges (inclusive) that take two display units: East Asian wide and
+// full-width forms, and the emoji blocks.
+const WIDE_RANGES = Object.freeze([
+  [0x1100, 0x115f],
+  [0x2e80, 0x303e],
+  [0x3040, 0x33ff],
+  [0x3400, 0x4dbf],
+  [0x4e00, 0x9fff],
+  [0xa000, 0xa4cf],
+  [0xac00, 0xd7a3],
+  [0xf900, 0xfaff],
+  [0xfe10, 0xfe6f],
+  [0xff00, 0xff60],
+  [0xffe0, 0xffe6],
+  [0x1f300, 0x1faff],
+  [0x20000, 0x3fffd],
+]);
+
+const TAB = 0x09;
+
+/** Display units of one code point (a TAB is measured by the callers that know the tab width). */
+export function charUnits(codePoint) {
+  if (codePoint < 0x1100) return codePoint === 0 || (codePoint >= 0x300 && codePoint <= 0x36f) ? 0 : 1;
+  for (const [low, high] of WIDE_RANGES) {
+    if (codePoint < low) return 1;
+    if (codePoint <= high) return 2;
+  }
+  return 1;
+}
+
+const tabWidthOf = (options) => options?.tabWidth ?? tabWidth;
+
+// Walks the code points of a text, handing each with its display width to `visit`, and
+// stops early when `visit` returns false. `codePointAt` gives an unpaired surrogate as a
+// code point of its own.
+function eachCodePoint(text, tab, visit) {
+  for (let i = 0; i < text.length; ) {
+    const code = text.codePointAt(i);
+    const size = code > 0xffff ? 2 : 1;
+    const units = code === TAB ? tab : charUnits(code);
+    if (visit(text.slice(i, i + size), units, i, size) === false) return;
+    i += size;
+  }
+}
+
+/** Display width of a text; a TAB counts `tabWidth` units wherever it stands. */
+export function lineUnits(text, options) {
+  const tab = tabWidthOf(options);
+  let units = 0;
+  for (let i = 0; i < text.length; ) {
+    const code = text.codePointAt(i);
+    // Printable ASCII is by far the most common case.
+    if (code >= 0x20 && code < 0x7f) units += 1;
+    else units += code === TAB ? tab : charUnits(code);
+    i += code > 0xffff ? 2 : 1;
+  }
+  return units;
+}
+
+export function widestLineUnits(lines, options) {
+  let widest = 0;
+  for (const line of lines) widest = Math.max(widest, lineUnits(line, options));
+  return widest;
+}
+
+function capacityAt(sizePt, options) {
+  return Math.trunc((options.textWidthPt * options.widthSafety) / (sizePt * options.charWidthRatio));
+}
+
+function fitDefaults(options) {
+  return {
+    tabWidth: options?.tabWidth ?? tabWidth,
+    fontSizesPt: options?.fontSizesPt ?? fontSizesPt,
+    textWidthPt: options?.textWidthPt ?? textWidthPt,
+    charWidthRatio: options?.charWidthRatio ?? charWidthRatio,
+    widthSafety: options?.widthSafety ?? widthSafety,
+  };
+}
+
+/** The largest font size at which the widest line fits, else the last size tried. */
+export function fitFontSize(lines, options) {
+  const fit = fitDefaults(options);
+  const maxLineUnits = widestLineUnits(lines, fit);
+  for (const sizePt of fit.fontSizesPt) {
+    const capacityUnits = capacityAt(sizePt, fit);
+    if (capacityUnits >= maxLineUnits) {
+      return { fontSizePt: sizePt, capacityUnits, maxLineUnits, overflow: false };
+    }
+  }
+  const sizes = fit.fontSizesPt;
+  const fontSizePt = sizes.length > 0 ? sizes[sizes.length - 1] : smallestFontSizePt;
+  const capacityUnits = capacityAt(fontSizePt, fit);
+  return { fontSizePt, capacityUnits, maxLineUnits, overflow: maxLineUnits > capacityUnits };
+}
+
+/**
+ * Makes a line fit `capacity` display units: unchanged when it fits, otherwise cut and
+ * ended with the ellipsis, or split into segments under the "wrap" strategy.
+ */
+export function fitLine(line, capacity, options) {
+  const tab = tabWidthOf(options);
+  if (lineUnits(line, { tabWidth: tab }) <= capacity) {
+    return { line, wrapped: null, truncated: false };
+  }
+  if (options?.strategy === 'wrap') {
+    const wrapped = [];
+    let segment = '';
+    let width = 0;
+    eachCodePoint(line, tab, (char, units) => {
+      if (width + units > capacity && segment !== '') {
+        wrapped.push(segment);
+        segment = '';
+        width = 0;
+      }
+      segment += char;
+      width += units;
+    });
+    if (segment !== '') wrapped.push(segment);
+    return { line, wrapped, truncated: false };
+  }
+  const mark = options?.ellipsis ?? ellipsis;
+  const budget = Math.max(0, capacity - lineUnits(mark, { tabWidth: tab }));
+  let taken = 0;
+  let end = 0;
+  eachCodePoint(line, tab, (char, units, index, size) => {
+    if (taken + units > budget) return false;
+    taken += units;
+    end = index + size;
+    return true;
+  });
+  return { line: line.slice(0, end) + mark, wrapped: null, truncated: true };
+}
+
+const PAGE_LENGTH_ERROR = 'linesPerPage must be a positive integer';
+
+/** Lays the selected lines out in pages and fits one font size to all of them. */
+export function paginate(lines, options) {
+  const linesPerPage = options?.linesPerPage ?? defaultLinesPerPage;
+  const tab = tabWidthOf(options);
+  if (typeof linesPerPage !== 'number' || !Number.isInteger(linesPerPage) || linesPerPage <= 0) {
+    throw new Error(PAGE_LENGTH_ERROR);
+  }
+
+  const pages = [];
+  for (let start = 0; start < lines.length; start += linesPerPage) {
+    pages.push({ number: pages.length + 1, lines: lines.slice(start, start + linesPerPage) });
+  }
+
+  const fit = fitFontSize(lines, { ...options, tabWidth: tab });
+  const overflowLines = [];
+  if (fit.overflow) {
+    lines.forEach((text, index) => {
+      const units = lineUnits(text, { tabWidth: tab });
+      if (units > fit.capacityUnits) overflowLines.push({ lineNumber: index + 1, text, units });
+    });
+  }
+
+  const header = {
+    enabled: options?.headerEnabled === true,
+    softwareName: options?.softwareName ?? '',
+    softwareVersion: options?.softwareVersion ?? '',
+    pageNumberEnabled: options?.pageNumberEnabled === true,
+  };
+
+  const warnings = [];
+  if (overflowLines.length > 0) {
+    warnings.push({
+      message: `${overflowLines.length} line(s) exceed the minimum font width and need wrapping or truncation`,
+      path: '',
+    });
+  }
+  if (header.enabled && (header.softwareName === '' || header.softwareVersion === '')) {
+    warnings.push({ message: 'Header is enabled but software name or version is empty', path: '' });
+  }
+
+  return {
+    pages,
+    totalLines: lines.length,
+    linesPerPage,
+    pageCount: pages.length,
+    fontSizePt: fit.fontSizePt,
+    capacityUnits: fit.capacityUnits,
+    maxLineUnits: fit.maxLineUnits,
+    overflowLines,
+    header,
+    warnings,
+  };
+}

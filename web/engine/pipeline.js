@@ -1,0 +1,178 @@
+// One extraction run: from a project read through its ProjectSource to the selected
+// lines laid out in pages, with a summary of what became of every file.
+
+import { defaultOptions, loadSettings, mergeOptions } from './settings.js';
+import { buildIgnoreMatcher, scanProject } from './scan.js';
+import { admitFile } from './decoding.js';
+import { detectLanguage } from './languages.js';
+import { stripComments } from './stripper.js';
+import { LineSelector, createSummary } from './selection.js';
+import { paginate } from './layout.js';
+
+const CANCEL_MESSAGE = 'Extraction cancelled';
+
+function cancelError() {
+  const error = new Error(CANCEL_MESSAGE);
+  error.name = 'AbortError';
+  return error;
+}
+
+function checkCancelled(signal) {
+  if (signal?.aborted === true) throw cancelError();
+}
+
+const messageOf = (failure) => (failure instanceof Error ? failure.message : String(failure));
+
+// The options in force: defaults, then the settings file, then the caller's overrides,
+// with the additional ignore patterns appended rather than replacing the list.
+function runOptions(config, overrides) {
+  const { additionalIgnorePatterns, ...optionOverrides } = overrides ?? {};
+  const options = mergeOptions(defaultOptions, config, optionOverrides);
+  if (Array.isArray(additionalIgnorePatterns) && additionalIgnorePatterns.length > 0) {
+    options.ignorePatterns = [...(options.ignorePatterns ?? []), ...additionalIgnorePatterns];
+  }
+  return options;
+}
+
+// Only positive infinity means "no limit"; every other value goes to the selector, which
+// refuses what is not a positive integer instead of silently selecting everything.
+const isUnlimited = (linesToExtract) => linesToExtract === Infinity;
+
+/**
+ * Takes one scanned file through the ignore test, the filter, reading, admission,
+ * language detection and stripping, and records its fate in the summary. Returns the
+ * kept lines with the stripper's counts, or null when the file was left out.
+ */
+async function processFile(file, run) {
+  const { source, options, summary, matcher, filters } = run;
+  const decision = matcher.test(file.path);
+  if (decision.ignored) {
+    summary.ignoreFile(file.path, decision.reason);
+    return null;
+  }
+  if (filters.size > 0 && !filters.has(file.extension) && !filters.has(file.name.toLowerCase())) {
+    summary.skipFile(file.path, 'filtered by extension/name');
+    return null;
+  }
+
+  let admission;
+  try {
+    const bytes = await source.readFile(file);
+    admission = admitFile({ path: file.path, bytes, encoding: options.encoding });
+  } catch (failure) {
+    summary.skipFile(file.path, `read error: ${messageOf(failure)}`);
+    return null;
+  }
+  if (admission.skip) {
+    summary.skipFile(file.path, admission.reason);
+    return null;
+  }
+
+  const profile = detectLanguage(file.path, admission.text);
+  if (!profile && options.includeUnknown === false) {
+    summary.skipFile(file.path, 'unknown language');
+    return null;
+  }
+
+  const stripped = stripComments(admission.text, profile ?? null, {
+    removeComments: options.removeComments,
+    removeBlankLines: options.removeBlankLines,
+    includeUnknown: options.includeUnknown,
+  });
+  summary.includeFile(profile ? profile.id : 'unknown', stripped.lines.length);
+  return stripped;
+}
+
+function unlimitedSelection(lines) {
+  return {
+    lines,
+    totalLines: lines.length,
+    selectedLines: lines.length,
+    omittedLines: 0,
+    mode: 'continuous',
+    truncated: false,
+  };
+}
+
+/**
+ * Runs one extraction.
+ * @param {{source: object, overrides?: object, onProgress?: Function, signal?: {aborted: boolean}}} request
+ */
+export async function runExtraction({ source, overrides, onProgress, signal } = {}) {
+  const report = (event) => {
+    if (onProgress) onProgress(event);
+  };
+
+  checkCancelled(signal);
+  const config = await loadSettings(source);
+  const options = runOptions(config.config, overrides);
+  const summary = createSummary();
+  const filters = new Set((options.filters ?? []).map((entry) => String(entry).toLowerCase()));
+
+  const scan = await scanProject(source, {
+    maxFileSizeBytes: options.maxFileSizeBytes,
+    sourceRoot: options.sourceRoot,
+  });
+  const total = scan.files.length;
+  checkCancelled(signal);
+  report({ phase: 'scan', done: 0, total });
+
+  for (const entry of scan.report.skipped) {
+    summary.considerFile();
+    summary.skipFile(entry.path, entry.reason);
+  }
+
+  const matcher = await buildIgnoreMatcher(source, scan.files, {
+    useGitignore: options.useGitignore,
+    useDefaultIgnores: options.useDefaultIgnores,
+    ignorePatterns: options.ignorePatterns,
+    report: summary,
+  });
+
+  const selector = isUnlimited(options.linesToExtract)
+    ? null
+    : new LineSelector({ limit: options.linesToExtract, mode: options.selectionMode });
+  const allLines = [];
+  const run = { source, options, summary, matcher, filters };
+  let commentLines = 0;
+  let blankLines = 0;
+  let done = 0;
+
+  for (const file of scan.files) {
+    checkCancelled(signal);
+    summary.considerFile();
+    const stripped = await processFile(file, run);
+    if (stripped) {
+      commentLines += stripped.commentLines;
+      blankLines += stripped.blankLines;
+      if (selector) for (const line of stripped.lines) selector.push(line);
+      else for (const line of stripped.lines) allLines.push(line);
+    }
+    done += 1;
+    report({ phase: 'extract', done, total, file: file.path });
+    checkCancelled(signal);
+  }
+
+  const selection = selector ? selector.finish() : unlimitedSelection(allLines);
+  summary.setSelection({
+    totalLines: selection.totalLines,
+    selectedLines: selection.selectedLines,
+    omittedLines: selection.omittedLines,
+    mode: selection.mode,
+    truncated: selection.truncated,
+    commentLines,
+    blankLines,
+  });
+
+  const model = paginate(selection.lines, {
+    linesPerPage: options.linesPerPage,
+    headerEnabled: options.headerEnabled,
+    softwareName: options.softwareName,
+    softwareVersion: options.softwareVersion,
+    pageNumberEnabled: options.pageNumberEnabled,
+  });
+  for (const warning of model.warnings) summary.warn(warning.message, warning.path);
+
+  report({ phase: 'done', done: total, total });
+  return { model, summary, selection, options, config };
+}
