@@ -1,8 +1,9 @@
 #include "core/dialog_settings.h"
 
 #include <array>
-#include <cstdint>
 #include <utility>
+
+#include "core/utf8_text.h"
 
 namespace qw::dialogs {
 namespace {
@@ -28,37 +29,12 @@ bool is_white_space(char32_t c) {
   return false;
 }
 
-// Decodes one UTF-8 sequence at `text[i]`, advancing `i`. Malformed input gives a
-// value that is no white space, so it makes the text non-blank.
-char32_t next_code_point(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = 0;
-  if (lead < 0x80) length = 1;
-  else if ((lead & 0xE0) == 0xC0) length = 2;
-  else if ((lead & 0xF0) == 0xE0) length = 3;
-  else if ((lead & 0xF8) == 0xF0) length = 4;
-  if (length == 0 || i + length > text.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (next & 0x3F);
-  }
-  i += length;
-  return c;
-}
-
 }  // namespace
 
 bool is_blank(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    if (!is_white_space(next_code_point(text, i))) return false;
+  // Stray bytes become U+FFFD, which is no white space.
+  for (const char32_t c : utf8::decode(utf8::lossy(text))) {
+    if (!is_white_space(c)) return false;
   }
   return true;
 }
