@@ -6,7 +6,7 @@
 
 #include "core/dialog_settings.h"
 
-namespace qw::gtk {
+namespace qw::linux_host {
 namespace {
 
 struct DialogRun {
@@ -65,7 +65,7 @@ void set_start_folder(GtkFileChooserNative* chooser, const std::string& folder) 
 
 }  // namespace
 
-std::optional<std::string> pick_project_directory() {
+Result<std::optional<std::string>> pick_project_directory() {
   const std::string title(dialogs::project_directory_title);
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
       title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
@@ -76,8 +76,8 @@ std::optional<std::string> pick_project_directory() {
   return path;
 }
 
-std::optional<std::string> pick_save_path(const std::string& default_name,
-                                          const std::optional<std::string>& default_dir) {
+Result<std::optional<std::string>> pick_save_path(const std::string& default_name,
+                                                  const std::optional<std::string>& default_dir) {
   const std::string title(dialogs::save_document_title);
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
       title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
@@ -86,7 +86,8 @@ std::optional<std::string> pick_save_path(const std::string& default_name,
   // A save dialog asks before it replaces a file, as the desktop's save dialogs do.
   gtk_file_chooser_set_do_overwrite_confirmation(file_chooser, TRUE);
   gtk_file_chooser_add_filter(file_chooser, word_document_filter());
-  if (const auto folder = dialogs::start_folder_for(default_dir)) set_start_folder(chooser, *folder);
+  if (const auto folder = dialogs::start_folder_for(default_dir))
+    set_start_folder(chooser, *folder);
   gtk_file_chooser_set_current_name(file_chooser, default_name.c_str());
 
   std::optional<std::string> answer;
@@ -105,4 +106,4 @@ std::optional<std::string> pick_save_path(const std::string& default_name,
   return answer;
 }
 
-}  // namespace qw::gtk
+}  // namespace qw::linux_host

@@ -6,14 +6,17 @@
 #include <optional>
 #include <string>
 
-namespace qw::gtk {
+#include "core/host_error.h"
 
-// The chosen folder's path, or nothing when the user cancels.
-std::optional<std::string> pick_project_directory();
+namespace qw::linux_host {
+
+// The chosen folder's path, or nothing when the user cancels. Never fails: whatever
+// goes wrong with a dialog counts as nothing chosen.
+Result<std::optional<std::string>> pick_project_directory();
 
 // The chosen path for a Word document, or nothing when the user cancels. Opens in
-// `default_dir` when that is given, not blank and a folder.
-std::optional<std::string> pick_save_path(const std::string& default_name,
-                                          const std::optional<std::string>& default_dir);
+// `default_dir` when that is given, not blank and a folder. Never fails.
+Result<std::optional<std::string>> pick_save_path(const std::string& default_name,
+                                                  const std::optional<std::string>& default_dir);
 
-}  // namespace qw::gtk
+}  // namespace qw::linux_host

@@ -6,7 +6,7 @@
 #include "core/reveal_target.h"
 #include "linux/session_bus.h"
 
-namespace qw::gtk {
+namespace qw::linux_host {
 namespace {
 
 constexpr char file_manager_name[] = "org.freedesktop.FileManager1";
@@ -46,4 +46,4 @@ Result<Unit> open_output_directory(const std::string& path) {
   return run_program_and_wait(default_handler, {reveal::containing_folder(absolute.value())});
 }
 
-}  // namespace qw::gtk
+}  // namespace qw::linux_host

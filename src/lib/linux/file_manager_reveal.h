@@ -5,7 +5,7 @@
 
 #include "core/host_error.h"
 
-namespace qw::gtk {
+namespace qw::linux_host {
 
 // Asks the file manager (org.freedesktop.FileManager1) to show `path` selected; when no
 // file manager answers, opens the folder that holds it with the desktop's default
@@ -13,4 +13,4 @@ namespace qw::gtk {
 // path when the path's information cannot be read, or with the launcher's error text.
 Result<Unit> open_output_directory(const std::string& path);
 
-}  // namespace qw::gtk
+}  // namespace qw::linux_host

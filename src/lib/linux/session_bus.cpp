@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace qw::gtk {
+namespace qw::linux_host {
 
 bool session_bus_available() {
   const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -18,4 +18,4 @@ bool session_bus_available() {
   return g_stat(socket_path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
-}  // namespace qw::gtk
+}  // namespace qw::linux_host

@@ -21,14 +21,14 @@ TEST(SaveDialogStartFolder, OnlyTextWithAVisibleCharacterNamesAFolder) {
       {std::nullopt, std::nullopt},
       {"", std::nullopt},
       {"   ", std::nullopt},
-      {"\u3000", std::nullopt},                           // ideographic space
+      {"\u3000", std::nullopt},                               // ideographic space
       {"\t\n\v\f\r \u0085\u00a0\u2007\u2029", std::nullopt},  // the other White_Space kinds
-      {"\u200b", "\u200b"},                              // zero width space is not White_Space
+      {"\u200b", "\u200b"},                                   // zero width space is not White_Space
       {"/home/u/proj", "/home/u/proj"},
-      {" /home/u/proj ", " /home/u/proj "},               // kept exactly, blanks and all
+      {" /home/u/proj ", " /home/u/proj "},  // kept exactly, blanks and all
       {"\u3000x", "\u3000x"},
-      {std::string("\xff"), std::string("\xff")},         // stray byte counts as a character
-      {std::string("\xe3\x80"), std::string("\xe3\x80")}, // cut-off ideographic space
+      {std::string("\xff"), std::string("\xff")},          // stray byte counts as a character
+      {std::string("\xe3\x80"), std::string("\xe3\x80")},  // cut-off ideographic space
   };
   for (const auto& c : cases) {
     EXPECT_EQ(start_folder_for(c.default_dir), c.expected) << c.default_dir.value_or("<null>");
@@ -46,7 +46,7 @@ TEST(SaveDialogDefaultExtension, AddedOnlyToANameWithoutOne) {
       {"/home/u/listing.docx", "/home/u/listing.docx"},
       {"/home/u/listing.pdf", "/home/u/listing.pdf"},
       {"/home/u/v1.2/listing", "/home/u/v1.2/listing.docx"},  // dot in a folder name
-      {"/home/u/.listing", "/home/u/.listing.docx"},           // hidden name, no extension
+      {"/home/u/.listing", "/home/u/.listing.docx"},          // hidden name, no extension
       {"/home/u/软件 V1.0程序鉴别材料", "/home/u/软件 V1.0程序鉴别材料"},
   };
   for (const auto& c : cases) {

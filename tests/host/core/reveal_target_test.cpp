@@ -34,7 +34,7 @@ TEST_F(RevealTarget, ExistenceFollowsLinksAndNamesThePathOnFailure) {
   const std::string r = root_.string();
   const std::vector<Case> cases = {
       {r + "/saved, copy 1.docx", true},
-      {r + "/out", true},        // a directory passes like a file
+      {r + "/out", true},  // a directory passes like a file
       {r + "/out/", true},
       {r + "/link.docx", true},
       {r + "/dangling.docx", false},

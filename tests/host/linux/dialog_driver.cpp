@@ -1,10 +1,9 @@
 #include "dialog_driver.h"
 
-// gtest before the X11 headers, whose macros (None, Bool) break it.
 #include <gtest/gtest.h>
-#include <gdk/gdkx.h>
 
-#include <set>
+// After gtest: the X11 headers' macros (None, Bool) break it.
+#include <gdk/gdkx.h>
 
 namespace qwtest {
 namespace {
@@ -119,7 +118,8 @@ gboolean poll_for_dialog(gpointer data) {
   if (dialog && dialog != drive->watched) {
     if (drive->watched) {
       g_signal_handlers_disconnect_by_data(drive->watched, drive);
-      g_object_remove_weak_pointer(G_OBJECT(drive->watched), reinterpret_cast<gpointer*>(&drive->watched));
+      g_object_remove_weak_pointer(G_OBJECT(drive->watched),
+                                   reinterpret_cast<gpointer*>(&drive->watched));
     }
     drive->watched = dialog;
     // The chooser goes with its native dialog at the end of the call.
@@ -157,14 +157,15 @@ std::vector<DialogSeen> drive_dialogs(const std::function<void()>& pick,
   g_source_remove(source);
   if (drive.watched) {
     g_signal_handlers_disconnect_by_data(drive.watched, &drive);
-    g_object_remove_weak_pointer(G_OBJECT(drive.watched), reinterpret_cast<gpointer*>(&drive.watched));
+    g_object_remove_weak_pointer(G_OBJECT(drive.watched),
+                                 reinterpret_cast<gpointer*>(&drive.watched));
   }
   return drive.seen;
 }
 
 void press_keys(GtkWidget* dialog, const std::vector<std::string>& keys) {
-  std::vector<std::string> arguments = {"windowfocus", "--sync", xid_of(dialog), "key",
-                                        "--clearmodifiers", "--delay", "50"};
+  std::vector<std::string> arguments = {
+      "windowfocus", "--sync", xid_of(dialog), "key", "--clearmodifiers", "--delay", "50"};
   arguments.insert(arguments.end(), keys.begin(), keys.end());
   run_xdotool(arguments);
   settle();

@@ -54,13 +54,12 @@ class FileDialogs : public ::testing::Test {
 TEST_F(FileDialogs, FolderPickerAnswersTheChosenFolderOrNothing) {
   // Accepting: the user opens the project folder and presses the dialog's Select button.
   std::optional<std::string> picked = "not called";
-  auto seen = qwtest::drive_dialogs([&] { picked = qw::gtk::pick_project_directory(); },
-                                    {[&](GtkWidget* dialog) {
-                                      gtk_file_chooser_set_current_folder(
-                                          GTK_FILE_CHOOSER(dialog), project_.c_str());
-                                      qwtest::settle();
-                                      qwtest::click(qwtest::button_for(dialog, GTK_RESPONSE_ACCEPT));
-                                    }});
+  auto seen = qwtest::drive_dialogs(
+      [&] { picked = qw::linux_host::pick_project_directory().value(); }, {[&](GtkWidget* dialog) {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), project_.c_str());
+        qwtest::settle();
+        qwtest::click(qwtest::button_for(dialog, GTK_RESPONSE_ACCEPT));
+      }});
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].title, "选择源码目录");
   EXPECT_EQ(seen[0].action, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
@@ -69,7 +68,7 @@ TEST_F(FileDialogs, FolderPickerAnswersTheChosenFolderOrNothing) {
   EXPECT_EQ(picked, project_.string());
 
   picked = "not called";
-  seen = qwtest::drive_dialogs([&] { picked = qw::gtk::pick_project_directory(); },
+  seen = qwtest::drive_dialogs([&] { picked = qw::linux_host::pick_project_directory().value(); },
                                {cancel_with_escape});
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].title, "选择源码目录");
@@ -88,7 +87,7 @@ TEST_F(FileDialogs, MainWindowTakesClicksWhileADialogIsOpen) {
   qwtest::settle();
 
   int clicks_while_open = -1;
-  const auto seen = qwtest::drive_dialogs([] { qw::gtk::pick_project_directory(); },
+  const auto seen = qwtest::drive_dialogs([] { qw::linux_host::pick_project_directory().value(); },
                                           {[&](GtkWidget* dialog) {
                                             qwtest::click(button);
                                             clicks_while_open = clicks;
@@ -113,14 +112,22 @@ TEST_F(FileDialogs, SaveDialogOffersWordDocumentsAndAnswersTheChosenPath) {
   const std::vector<SaveCase> cases = {
       {"proposed name accepted", name, "源码 项目, v1", {accept_with_return}, name, {name}},
       {"cancelled", name, "源码 项目, v1", {cancel_with_escape}, std::nullopt, {name}},
-      {"typed without extension", name, "源码 项目, v1", {type_name("listing")}, "listing.docx",
+      {"typed without extension",
+       name,
+       "源码 项目, v1",
+       {type_name("listing")},
+       "listing.docx",
        {name}},
       // In an empty folder, where no listed file can fill in the name box.
       {"empty proposed name", "", "empty", {type_name("out.docx")}, "out.docx", {""}},
       // The short name was free but the full one is taken: the dialog comes back with the
       // full name, so the user is asked before an earlier document is replaced.
-      {"typed short name of an existing file", name, "源码 项目, v1",
-       {type_name("taken"), cancel_with_escape}, std::nullopt, {name, "taken.docx"}},
+      {"typed short name of an existing file",
+       name,
+       "源码 项目, v1",
+       {type_name("taken"), cancel_with_escape},
+       std::nullopt,
+       {name, "taken.docx"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -128,7 +135,7 @@ TEST_F(FileDialogs, SaveDialogOffersWordDocumentsAndAnswersTheChosenPath) {
     const fs::path folder = root_ / c.folder;
     const std::optional<std::string> dir = folder.string();
     const auto seen = qwtest::drive_dialogs(
-        [&] { saved = qw::gtk::pick_save_path(c.default_name, dir); }, c.actions);
+        [&] { saved = qw::linux_host::pick_save_path(c.default_name, dir).value(); }, c.actions);
     ASSERT_EQ(seen.size(), c.names_shown.size());
     for (std::size_t i = 0; i < seen.size(); ++i) {
       EXPECT_EQ(seen[i].title, "保存 Word 文档");
@@ -154,13 +161,14 @@ TEST_F(FileDialogs, SaveDialogWithoutAUsableStartFolderStillOpens) {
   // would show up as the project folder or fail.
   const fs::path before = fs::current_path();
   fs::current_path(project_);
-  const std::vector<std::optional<std::string>> no_start = {
-      std::nullopt, "", "   ", "\u3000", (root_ / "no such folder").string()};
+  const std::vector<std::optional<std::string>> no_start = {std::nullopt, "", "   ", "\u3000",
+                                                            (root_ / "no such folder").string()};
   for (const auto& dir : no_start) {
     SCOPED_TRACE(dir.value_or("<null>"));
     std::optional<std::string> saved;
     const auto seen = qwtest::drive_dialogs(
-        [&] { saved = qw::gtk::pick_save_path("code.docx", dir); }, {accept_with_return});
+        [&] { saved = qw::linux_host::pick_save_path("code.docx", dir).value(); },
+        {accept_with_return});
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].title, "保存 Word 文档");
     EXPECT_EQ(seen[0].current_name, "code.docx");

@@ -68,8 +68,9 @@ TEST_F(Reveal, FileManagerShowsTheItemSelected) {
     std::string path;
     std::string uri;
   };
-  const std::string document_uri = uri_of_folder() +
-                                   "/%E8%BD%AF%E4%BB%B6V1.0%E7%A8%8B%E5%BA%8F%E9%89%B4%E5%88%AB%E6%9D%90%E6%96%99.docx";
+  const std::string document_uri =
+      uri_of_folder() +
+      "/%E8%BD%AF%E4%BB%B6V1.0%E7%A8%8B%E5%BA%8F%E9%89%B4%E5%88%AB%E6%9D%90%E6%96%99.docx";
   const std::vector<Case> cases = {
       {"saved document", document_.string(), document_uri},
       {"directory", (folder_ / "out").string(), uri_of_folder() + "/out"},
@@ -80,7 +81,7 @@ TEST_F(Reveal, FileManagerShowsTheItemSelected) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     FileManagerStub file_manager(FileManagerStub::Reply::shown);
-    const auto result = qw::gtk::open_output_directory(c.path);
+    const auto result = qw::linux_host::open_output_directory(c.path);
     ASSERT_TRUE(result.ok()) << result.error();
     const auto calls = file_manager.calls();
     ASSERT_EQ(calls.size(), 1u);
@@ -117,7 +118,7 @@ TEST_F(Reveal, DefaultHandlerOpensTheFolderWhenNoFileManagerAnswers) {
       unsetenv("DBUS_SESSION_BUS_ADDRESS");
       setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
     }
-    const auto result = qw::gtk::open_output_directory(c.path);
+    const auto result = qw::linux_host::open_output_directory(c.path);
     setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
     if (runtime_dir) {
       setenv("XDG_RUNTIME_DIR", saved_runtime_dir.c_str(), 1);
@@ -156,7 +157,7 @@ TEST_F(Reveal, FailuresAnswerTheirTextAndStartNothing) {
       fs::remove(bin_ / "xdg-open");
     }
     FileManagerStub file_manager(FileManagerStub::Reply::error);
-    const auto result = qw::gtk::open_output_directory(c.path);
+    const auto result = qw::linux_host::open_output_directory(c.path);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), c.error);
     EXPECT_EQ(handler_record(), std::nullopt);

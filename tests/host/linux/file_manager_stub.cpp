@@ -60,28 +60,28 @@ void FileManagerStub::serve(std::promise<bool>* ready) {
   g_main_context_push_thread_default(context_);
   gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   GDBusConnection* bus =
-      address ? g_dbus_connection_new_for_address_sync(
-                    address,
-                    static_cast<GDBusConnectionFlags>(
-                        G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                    nullptr, nullptr, nullptr)
-              : nullptr;
+      address
+          ? g_dbus_connection_new_for_address_sync(
+                address,
+                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, nullptr, nullptr)
+          : nullptr;
   g_free(address);
   guint registration = 0;
   bool owned = false;
   if (bus) {
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(interface_xml, nullptr);
-    static const GDBusInterfaceVTable vtable = {&FileManagerStub::on_method_call, nullptr, nullptr, {}};
-    registration = g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1",
-                                                     node->interfaces[0], &vtable, this,
-                                                     nullptr, nullptr);
+    static const GDBusInterfaceVTable vtable = {
+        &FileManagerStub::on_method_call, nullptr, nullptr, {}};
+    registration = g_dbus_connection_register_object(
+        bus, "/org/freedesktop/FileManager1", node->interfaces[0], &vtable, this, nullptr, nullptr);
     g_dbus_node_info_unref(node);
     // 4 = DBUS_NAME_FLAG_DO_NOT_QUEUE; reply 1 = primary owner.
     GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "RequestName", g_variant_new("(su)", "org.freedesktop.FileManager1", 4u),
-        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "org.freedesktop.FileManager1", 4u), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
     if (reply) {
       guint32 result = 0;
       g_variant_get(reply, "(u)", &result);
@@ -94,9 +94,9 @@ void FileManagerStub::serve(std::promise<bool>* ready) {
   if (bus) {
     // Released before the stub is gone, so the next test meets no owner.
     GVariant* released = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "ReleaseName", g_variant_new("(s)", "org.freedesktop.FileManager1"), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+        g_variant_new("(s)", "org.freedesktop.FileManager1"), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
+        nullptr, nullptr);
     if (released) g_variant_unref(released);
     if (registration) g_dbus_connection_unregister_object(bus, registration);
     g_dbus_connection_close_sync(bus, nullptr, nullptr);
