@@ -1,12 +1,12 @@
 #include "core/reveal_target.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "test_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -15,15 +15,12 @@ namespace {
 class RevealTarget : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qw-reveal-XXXXXX";
-    root_ = mkdtemp(pattern);
-    std::ofstream(root_ / "saved, copy 1.docx") << "x";
-    fs::create_directory(root_ / "out");
-    fs::create_symlink(root_ / "gone.docx", root_ / "dangling.docx");
-    fs::create_symlink(root_ / "saved, copy 1.docx", root_ / "link.docx");
+    tree_.file("saved, copy 1.docx", "x");
+    tree_.dir("out");
+    tree_.link(tree_.path("gone.docx"), "dangling.docx");
+    tree_.link(tree_.path("saved, copy 1.docx"), "link.docx");
   }
-  void TearDown() override { fs::remove_all(root_); }
-  fs::path root_;
+  qw::test::TempTree tree_;
 };
 
 TEST_F(RevealTarget, ExistenceFollowsLinksAndNamesThePathOnFailure) {
@@ -31,7 +28,7 @@ TEST_F(RevealTarget, ExistenceFollowsLinksAndNamesThePathOnFailure) {
     std::string path;
     bool exists;
   };
-  const std::string r = root_.string();
+  const std::string r = tree_.root();
   const std::vector<Case> cases = {
       {r + "/saved, copy 1.docx", true},
       {r + "/out", true},  // a directory passes like a file
@@ -53,13 +50,13 @@ TEST_F(RevealTarget, ExistenceFollowsLinksAndNamesThePathOnFailure) {
 
 TEST_F(RevealTarget, RelativePathIsTakenFromTheCurrentDirectory) {
   const fs::path before = fs::current_path();
-  fs::current_path(root_);
+  fs::current_path(tree_.root());
   const auto exists = qw::reveal::check_exists("saved, copy 1.docx");
   const auto absolute = qw::reveal::absolute_path("out/../saved, copy 1.docx");
   fs::current_path(before);
   EXPECT_TRUE(exists.ok());
   ASSERT_TRUE(absolute.ok());
-  EXPECT_EQ(absolute.value(), root_.string() + "/out/../saved, copy 1.docx");
+  EXPECT_EQ(absolute.value(), tree_.path("out/../saved, copy 1.docx"));
   EXPECT_EQ(qw::reveal::absolute_path("/already/absolute").value(), "/already/absolute");
 }
 

@@ -5,11 +5,11 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "../core/test_tree.h"
 #include "dialog_driver.h"
 
 namespace fs = std::filesystem;
@@ -39,16 +39,13 @@ void expect_leaves_other_windows_usable(const DialogSeen& seen) {
 class FileDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qw-dialogs-XXXXXX";
-    root_ = mkdtemp(pattern);
-    project_ = root_ / "源码 项目, v1";
-    fs::create_directory(project_);
-    std::ofstream(project_ / "taken.docx") << "earlier document";
-    fs::create_directory(root_ / "empty");
+    tree_.dir("源码 项目, v1");
+    tree_.file("源码 项目, v1/taken.docx", "earlier document");
+    tree_.dir("empty");
   }
-  void TearDown() override { fs::remove_all(root_); }
-  fs::path root_;
-  fs::path project_;
+  qw::test::TempTree tree_;
+  const fs::path root_ = tree_.root();
+  const fs::path project_ = tree_.path("源码 项目, v1");
 };
 
 TEST_F(FileDialogs, FolderPickerAnswersTheChosenFolderOrNothing) {

@@ -4,12 +4,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../core/stand_in_program.h"
+#include "../core/test_tree.h"
 #include "file_manager_stub.h"
 
 namespace fs = std::filesystem;
@@ -17,49 +17,25 @@ using qwtest::FileManagerStub;
 
 namespace {
 
-// A saved document and a stand-in for the desktop's default handler (xdg-open) on a
-// PATH of the test's own, which records its arguments and fails, as handlers may.
+// A saved document, and a stand-in for the desktop's default handler (xdg-open) that
+// records its arguments and fails, as handlers may.
 class Reveal : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qw-reveal-XXXXXX";
-    root_ = mkdtemp(pattern);
-    folder_ = root_ / "源码 项目, v1";
-    fs::create_directories(folder_ / "out");
-    document_ = folder_ / "软件V1.0程序鉴别材料.docx";
-    std::ofstream(document_) << "document";
-    fs::create_symlink(folder_ / "gone.docx", folder_ / "dangling.docx");
-    bin_ = root_ / "bin";
-    fs::create_directory(bin_);
-    saved_path_ = getenv("PATH");
-    setenv("PATH", bin_.c_str(), 1);
-    install_handler();
-  }
-  void TearDown() override {
-    setenv("PATH", saved_path_.c_str(), 1);
-    fs::remove_all(root_);
-  }
-  void install_handler() {
-    std::ofstream(bin_ / "xdg-open") << "#!/bin/sh\n"
-                                     << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '"
-                                     << (root_ / "handler-record").string() << "'\n"
-                                     << "exit 1\n";
-    fs::permissions(bin_ / "xdg-open", fs::perms::owner_all);
-  }
-  // Each argument the handler got, one a line; nothing when it did not run.
-  std::optional<std::string> handler_record() const {
-    std::ifstream in(root_ / "handler-record");
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    tree_.dir("源码 项目, v1");
+    tree_.dir("源码 项目, v1/out");
+    tree_.file("源码 项目, v1/软件V1.0程序鉴别材料.docx", "document");
+    tree_.link(tree_.path("源码 项目, v1/gone.docx"), "源码 项目, v1/dangling.docx");
   }
   std::string uri_of_folder() const {
-    return "file://" + root_.string() + "/%E6%BA%90%E7%A0%81%20%E9%A1%B9%E7%9B%AE,%20v1";
+    return "file://" + tree_.root() + "/%E6%BA%90%E7%A0%81%20%E9%A1%B9%E7%9B%AE,%20v1";
   }
 
-  fs::path root_, folder_, document_, bin_;
-  std::string saved_path_;
+  qw::test::TempTree tree_;
+  qw::test::StandInProgram handler_{tree_, "xdg-open", 1};
+  const fs::path root_ = tree_.root();
+  const fs::path folder_ = tree_.path("源码 项目, v1");
+  const fs::path document_ = folder_ / "软件V1.0程序鉴别材料.docx";
 };
 
 TEST_F(Reveal, FileManagerShowsTheItemSelected) {
@@ -89,7 +65,7 @@ TEST_F(Reveal, FileManagerShowsTheItemSelected) {
     EXPECT_EQ(calls[0].startup_id, "");
   }
   fs::current_path(before);
-  EXPECT_EQ(handler_record(), std::nullopt);
+  EXPECT_EQ(handler_.record(), std::nullopt);
 }
 
 TEST_F(Reveal, DefaultHandlerOpensTheFolderWhenNoFileManagerAnswers) {
@@ -108,7 +84,7 @@ TEST_F(Reveal, DefaultHandlerOpensTheFolderWhenNoFileManagerAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    fs::remove(root_ / "handler-record");
+    handler_.forget_runs();
     std::optional<FileManagerStub> file_manager;
     if (c.file_manager) file_manager.emplace(*c.file_manager);
     const std::string bus = getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -127,7 +103,7 @@ TEST_F(Reveal, DefaultHandlerOpensTheFolderWhenNoFileManagerAnswers) {
     }
 
     ASSERT_TRUE(result.ok()) << result.error();  // the handler's exit status 1 is no failure
-    EXPECT_EQ(handler_record(), folder_.string() + "\n");
+    EXPECT_EQ(handler_.record(), folder_.string() + "\n");
     if (file_manager) {
       EXPECT_EQ(file_manager->calls().size(), c.session_bus ? 1u : 0u);
     }
@@ -152,15 +128,15 @@ TEST_F(Reveal, FailuresAnswerTheirTextAndStartNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     if (c.handler_installed) {
-      install_handler();
+      handler_.install();
     } else {
-      fs::remove(bin_ / "xdg-open");
+      handler_.uninstall();
     }
     FileManagerStub file_manager(FileManagerStub::Reply::error);
     const auto result = qw::linux_host::open_output_directory(c.path);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), c.error);
-    EXPECT_EQ(handler_record(), std::nullopt);
+    EXPECT_EQ(handler_.record(), std::nullopt);
     if (c.handler_installed) {
       EXPECT_TRUE(file_manager.calls().empty());
     }
