@@ -16,7 +16,7 @@ constexpr char default_handler[] = "xdg-open";
 // True when a file manager took the request; any failure (no bus, nobody owning the
 // name, an error reply) leaves the fallback to the caller.
 bool show_items_in_file_manager(const std::string& absolute) {
-  if (!session_bus_available()) return false;
+  if (!session_bus_reachable()) return false;
   gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, nullptr);
   if (!uri) return false;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
