@@ -4,6 +4,7 @@
 import * as engine from '../engine/index.js';
 import * as writers from '../writers/index.js';
 import * as bridge from './bridge.js';
+import { exportPdf } from './pdf-export.js';
 
 /** The PDF's page-header text: the same rule as the Word header. */
 export function pdfHeaderText(options) {
@@ -26,9 +27,7 @@ export const windowServices = Object.freeze({
   buildPrintHtml: (model, options) => writers.buildPrintHtml(model, options),
   pdfHeaderText,
   defaultPdfName,
-  exportPdf: async () => {
-    throw new Error('PDF export is not built into this version');
-  },
+  exportPdf,
   createProjectSource: bridge.createProjectSource,
   pickProjectDirectory: bridge.pickProjectDirectory,
   saveOutput: bridge.saveOutput,

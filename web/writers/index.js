@@ -5,3 +5,4 @@
 // Word template and package
 
 // print page
+export { buildPrintHtml, escapeHtml, printFontStack, printLinePitchPt } from './print-page.js';
