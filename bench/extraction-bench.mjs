@@ -3,12 +3,15 @@
 //   node bench/extraction-bench.mjs            # builds the trees in a temp folder, runs, cleans up
 //   node bench/extraction-bench.mjs --keep     # leaves the trees for a profiler
 //
-// Each run of the engine happens in a child process of its own, so that its peak RSS is
-// its own. Speed is compared on whole-process wall time (Node start-up included) against
-// cloc's wall time on the same tree; memory is compared between trees of different sizes.
+// Every engine run happens in a child process of its own, so that its peak RSS is its own.
+// Speed is compared on whole-process wall time (Node start-up included) against cloc's
+// wall time on the same tree, the two interleaved round by round so that a busy machine
+// slows both alike. Memory is looked at three ways: peak RSS, the heap that stays live
+// (sampled after a forced collection every 100 files), and a run whose old space is capped
+// far below the size of the tree.
 
 import { execFileSync, spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -17,38 +20,47 @@ import v8 from 'node:v8';
 const SELF = fileURLToPath(import.meta.url);
 const SYSTEM_INCLUDE = '/usr/include';
 const ROUNDS = 3;
+const CAPPED_OLD_SPACE_MB = 16;
 
-// Folders of /usr/include that make up each tree; the large tree is about 25 MB in some
-// 2,000 files, the double tree holds it twice.
+// Folders of /usr/include that make up each tree: the large tree is about 25 MB in some
+// 2,500 files, the huge one adds about 15 MB more. The trees hold distinct files (cloc
+// counts a file only once when it meets a copy of it) and no file above 0.5 MB, so that
+// peak memory can be compared across tree sizes rather than across largest files.
+const LARGE = ['c++', 'linux', 'gtk-3.0', 'glib-2.0', 'X11', 'openssl'];
+const MORE = ['unicode', 'gtk-4.0', 'x86_64-linux-gnu', 'webkitgtk-4.1', 'nss', 'tcl8.6', 'valgrind'];
 const TREES = [
   { name: 'small', parts: ['linux', 'glib-2.0'] },
-  { name: 'large', parts: ['c++', 'linux', 'gtk-3.0', 'glib-2.0'] },
-  { name: 'double', parts: ['c++', 'linux', 'gtk-3.0', 'glib-2.0'], copies: 2 },
+  { name: 'large', parts: LARGE },
+  { name: 'huge', parts: [...LARGE, ...MORE] },
 ];
 
-async function child(dir, limit) {
+// One engine run; `mode` is "default", "unlimited" or "retained" (default options, with a
+// forced collection and a heap sample every 100 files; needs --expose-gc).
+async function child(dir, mode) {
   const { runExtraction } = await import('../web/engine/pipeline.js');
   const { createFsProjectSource } = await import('../tests/support/fs-project-source.js');
-  let peakHeap = 0;
-  const sampleHeap = () => {
-    peakHeap = Math.max(peakHeap, v8.getHeapStatistics().used_heap_size);
-  };
+  let liveHeap = 0;
+  const onProgress =
+    mode === 'retained'
+      ? (event) => {
+          if (event.phase === 'extract' && event.done % 100 !== 0) return;
+          globalThis.gc();
+          liveHeap = Math.max(liveHeap, v8.getHeapStatistics().used_heap_size);
+        }
+      : undefined;
   const started = performance.now();
   const result = await runExtraction({
     source: createFsProjectSource(dir),
-    overrides: limit === 'unlimited' ? { linesToExtract: Infinity } : {},
-    onProgress: sampleHeap,
+    overrides: mode === 'unlimited' ? { linesToExtract: Infinity } : {},
+    onProgress,
   });
   const ms = performance.now() - started;
-  sampleHeap();
-  const listing = await createFsProjectSource(dir).listFiles();
   const plain = result.summary.toJSON();
   process.stdout.write(
     JSON.stringify({
       ms,
-      peakHeap,
+      liveHeap,
       maxRss: process.resourceUsage().maxRSS * 1024,
-      listingBytes: JSON.stringify(listing).length,
       files: plain.files,
       totalLines: plain.selection.totalLines,
       pages: result.model.pageCount,
@@ -56,24 +68,22 @@ async function child(dir, limit) {
   );
 }
 
-function treeSize(dir) {
-  let bytes = 0;
-  let files = 0;
-  for (const entry of readdirSync(dir, { withFileTypes: true, recursive: true })) {
-    if (entry.isFile()) {
-      files += 1;
-      bytes += statSync(join(entry.parentPath ?? entry.path, entry.name)).size;
-    }
-  }
-  return { bytes, files };
+async function treeSize(dir) {
+  const { createFsProjectSource } = await import('../tests/support/fs-project-source.js');
+  const listing = await createFsProjectSource(dir).listFiles();
+  const sizes = listing.files.map((file) => file.size);
+  return {
+    bytes: sizes.reduce((sum, size) => sum + size, 0),
+    files: sizes.length,
+    largest: Math.max(...sizes),
+    listingBytes: JSON.stringify(listing).length,
+  };
 }
 
-function buildTree(base, { name, parts, copies = 1 }) {
+function buildTree(base, { name, parts }) {
   const root = join(base, name);
-  for (let copy = 1; copy <= copies; copy += 1) {
-    for (const part of parts) {
-      cpSync(join(SYSTEM_INCLUDE, part), join(root, `copy${copy}`, part), { recursive: true, verbatimSymlinks: true });
-    }
+  for (const part of parts) {
+    cpSync(join(SYSTEM_INCLUDE, part), join(root, part), { recursive: true, verbatimSymlinks: true });
   }
   return root;
 }
@@ -82,77 +92,102 @@ function timeCloc(dir) {
   const started = performance.now();
   const out = execFileSync('cloc', ['--quiet', '--json', dir], { maxBuffer: 64 << 20 });
   const ms = performance.now() - started;
-  const sum = JSON.parse(out).SUM;
-  return { ms, code: sum.code, comment: sum.comment, blank: sum.blank };
+  return { ms, code: JSON.parse(out).SUM.code };
 }
 
-function timeEngine(dir, limit) {
+function runEngine(dir, mode, nodeFlags = []) {
   const started = performance.now();
-  const run = spawnSync(process.execPath, [SELF, '--child', dir, limit], { encoding: 'utf8', maxBuffer: 64 << 20 });
+  const run = spawnSync(process.execPath, [...nodeFlags, SELF, '--child', dir, mode], {
+    encoding: 'utf8',
+    maxBuffer: 64 << 20,
+  });
   const wallMs = performance.now() - started;
-  if (run.status !== 0) throw new Error(`engine run failed: ${run.stderr}`);
+  if (run.status !== 0) return { failed: run.stderr.trim().split('\n').at(-1) };
   return { wallMs, ...JSON.parse(run.stdout) };
 }
 
 const best = (runs, key) => runs.reduce((a, b) => (b[key] < a[key] ? b : a));
 const mb = (bytes) => (bytes / 1048576).toFixed(1);
 const s = (ms) => (ms / 1000).toFixed(2);
+const row = (cells) => cells.map(([text, width]) => String(text).padStart(width)).join(' ');
 
-function main() {
+async function main() {
   const keep = process.argv.includes('--keep');
   const base = mkdtempSync(join(tmpdir(), 'qw-bench-'));
   try {
-    console.log(`trees in ${base}; best of ${ROUNDS} rounds each\n`);
+    console.log(`trees in ${base}; speed is the best of ${ROUNDS} rounds\n`);
     const rows = [];
     for (const spec of TREES) {
       const dir = buildTree(base, spec);
-      const size = treeSize(dir);
+      const size = await treeSize(dir);
       const cloc = [];
       const engine = [];
-      const unlimited = [];
       for (let round = 0; round < ROUNDS; round += 1) {
         cloc.push(timeCloc(dir));
-        engine.push(timeEngine(dir, 'default'));
-        unlimited.push(timeEngine(dir, 'unlimited'));
+        engine.push(runEngine(dir, 'default'));
       }
-      rows.push({ spec, size, cloc: best(cloc, 'ms'), engine: best(engine, 'wallMs'), unlimited: best(unlimited, 'wallMs') });
+      rows.push({
+        spec,
+        size,
+        cloc: best(cloc, 'ms'),
+        engine: best(engine, 'wallMs'),
+        retained: runEngine(dir, 'retained', ['--expose-gc']),
+        capped: runEngine(dir, 'default', [`--max-old-space-size=${CAPPED_OLD_SPACE_MB}`]),
+        unlimited: runEngine(dir, 'unlimited'),
+      });
     }
 
-    console.log('tree    size MB  files | cloc s | engine wall s (run s) | cloc/engine | peak RSS MB | peak heap MB | listing MB');
+    console.log('speed (default options: 3000 lines, head and tail)');
+    console.log('  tree     MB  files | cloc s | engine wall s (in run) | cloc / engine');
     for (const { spec, size, cloc, engine } of rows) {
       console.log(
-        [
-          spec.name.padEnd(7),
-          mb(size.bytes).padStart(7),
-          String(size.files).padStart(6),
-          '|',
-          s(cloc.ms).padStart(6),
-          '|',
-          `${s(engine.wallMs)} (${s(engine.ms)})`.padStart(21),
-          '|',
-          `${(cloc.ms / engine.wallMs).toFixed(1)}x`.padStart(11),
-          '|',
-          mb(engine.maxRss).padStart(11),
-          '|',
-          mb(engine.peakHeap).padStart(12),
-          '|',
-          mb(engine.listingBytes).padStart(10),
-        ].join(' '),
+        `  ${spec.name.padEnd(5)} ${row([
+          [mb(size.bytes), 5],
+          [size.files, 6],
+          ['|', 1],
+          [s(cloc.ms), 6],
+          ['|', 1],
+          [`${s(engine.wallMs)} (${s(engine.ms)})`, 22],
+          ['|', 1],
+          [`${(cloc.ms / engine.wallMs).toFixed(1)}x`, 13],
+        ])}`,
       );
     }
-    console.log('\nunlimited runs (every kept line held until the pages are made):');
+
+    console.log('\nmemory (default options)');
+    console.log(
+      `  tree  largest file MB | listing MB | peak RSS MB | live heap MB | old space capped at ${CAPPED_OLD_SPACE_MB} MB`,
+    );
+    for (const { spec, size, engine, retained, capped } of rows) {
+      console.log(
+        `  ${spec.name.padEnd(5)} ${row([
+          [mb(size.largest), 15],
+          ['|', 1],
+          [mb(size.listingBytes), 10],
+          ['|', 1],
+          [mb(engine.maxRss), 11],
+          ['|', 1],
+          [retained.failed ?? mb(retained.liveHeap), 12],
+          ['|', 1],
+          [capped.failed ?? `completes, peak RSS ${mb(capped.maxRss)} MB`, 36],
+        ])}`,
+      );
+    }
+
+    console.log('\nunlimited runs (every kept line is held until the pages are made, by design)');
     for (const { spec, unlimited } of rows) {
       console.log(
-        `  ${spec.name.padEnd(7)} wall ${s(unlimited.wallMs)} s, ${unlimited.totalLines} lines, ` +
-          `${unlimited.pages} pages, peak RSS ${mb(unlimited.maxRss)} MB, peak heap ${mb(unlimited.peakHeap)} MB`,
+        `  ${spec.name.padEnd(5)} wall ${s(unlimited.wallMs)} s, ${unlimited.totalLines} lines, ` +
+          `${unlimited.pages} pages, peak RSS ${mb(unlimited.maxRss)} MB`,
       );
     }
-    console.log('\nfile fates (default run):');
+
+    console.log('\nfile fates (default run)');
     for (const { spec, engine, cloc } of rows) {
       const f = engine.files;
       console.log(
-        `  ${spec.name.padEnd(7)} considered ${f.total}, included ${f.included}, ignored ${f.ignored}, ` +
-          `skipped ${f.skipped}; kept lines ${engine.totalLines} (cloc code lines ${cloc.code})`,
+        `  ${spec.name.padEnd(5)} considered ${f.total}, included ${f.included}, ignored ${f.ignored}, ` +
+          `skipped ${f.skipped}; kept lines ${engine.totalLines} (cloc: ${cloc.code} code lines)`,
       );
     }
   } finally {
@@ -162,4 +197,4 @@ function main() {
 }
 
 if (process.argv[2] === '--child') await child(process.argv[3], process.argv[4]);
-else main();
+else await main();

@@ -7,3 +7,6 @@ bash scripts/setup.sh
 
 npm test
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# A private session bus: without one, GTK would try to autolaunch a bus that outlives
+# the run (or wait for it).
+dbus-run-session -- xvfb-run -a node --test tests/e2e/

@@ -6,8 +6,8 @@
 // each command in one piece too, and a thread-pool round trip per call would make the
 // benchmark measure Node's scheduling instead of the engine.
 
-import { lstatSync, readdirSync, readFileSync, realpathSync } from 'node:fs';
-import { join, sep } from 'node:path';
+import { closeSync, constants, fstatSync, lstatSync, openSync, readdirSync, readSync, realpathSync } from 'node:fs';
+import { basename, dirname, join, sep } from 'node:path';
 import { extensionOf } from '../../web/engine/paths.js';
 
 // Orders records by the UTF-8 bytes of one of their texts, each text encoded once.
@@ -44,6 +44,18 @@ function walk(root, relative, listing) {
 export function createFsProjectSource(rootDir) {
   let canonicalRoot = null;
   const root = () => (canonicalRoot ??= realpathSync.native(rootDir));
+  // Folders are resolved once each; the file itself is opened without following a link,
+  // so what is read lies inside the root.
+  const folders = new Map();
+  const canonicalFolder = (path) => {
+    let folder = folders.get(path);
+    if (folder === undefined) {
+      folder = realpathSync.native(path);
+      folders.set(path, folder);
+    }
+    return folder;
+  };
+
   return {
     async listFiles() {
       const listing = { files: [], errors: [] };
@@ -52,12 +64,27 @@ export function createFsProjectSource(rootDir) {
     },
 
     async readFile(file) {
-      const target = realpathSync.native(join(root(), file.path));
-      if (target !== root() && !target.startsWith(root() + sep)) {
+      const joined = join(root(), file.path);
+      const folder = canonicalFolder(dirname(joined));
+      if (folder !== root() && !folder.startsWith(root() + sep)) {
         throw new Error(`Path is outside the project root: ${file.path}`);
       }
-      const bytes = readFileSync(target);
-      return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+      const fd = openSync(join(folder, basename(joined)), constants.O_RDONLY | constants.O_NOFOLLOW);
+      try {
+        const { size } = fstatSync(fd);
+        // Every byte is overwritten by the read, so the buffer need not be zeroed first.
+        const buffer = Buffer.allocUnsafeSlow(size);
+        const bytes = new Uint8Array(buffer.buffer, buffer.byteOffset, size);
+        let filled = 0;
+        while (filled < size) {
+          const count = readSync(fd, bytes, filled, size - filled, null);
+          if (count === 0) break;
+          filled += count;
+        }
+        return filled === size ? bytes : bytes.subarray(0, filled);
+      } finally {
+        closeSync(fd);
+      }
     },
 
     async readMetadata(file) {

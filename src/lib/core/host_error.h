@@ -18,18 +18,15 @@ template <typename T>
 class Result {
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  static Result failure(std::string error) {
-    Result r;
-    r.state_.template emplace<1>(std::move(error));
-    return r;
-  }
+  static Result failure(std::string error) { return Result(std::in_place_index<1>, std::move(error)); }
   bool ok() const { return state_.index() == 0; }
   T& value() { return std::get<0>(state_); }
   const T& value() const { return std::get<0>(state_); }
   const std::string& error() const { return std::get<1>(state_); }
 
  private:
-  Result() = default;
+  // T need not be default-constructible (a reference_wrapper, a tuple of them).
+  Result(std::in_place_index_t<1> failed, std::string error) : state_(failed, std::move(error)) {}
   std::variant<T, std::string> state_;
 };
 

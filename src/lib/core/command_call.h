@@ -1,0 +1,35 @@
+#pragma once
+// One command call from the page, as the platform layer hands it to the dispatcher.
+
+#include <memory>
+#include <string>
+
+namespace qw {
+
+// The platform layer's window; the core only passes it on to the commands that need it.
+class HostWindow;
+
+// Answers one call. The platform implements it so that it may be used from any thread.
+class CommandReply {
+ public:
+  virtual ~CommandReply() = default;
+  // The page receives the value that `json_text` denotes.
+  virtual void answer(std::string json_text) = 0;
+  // The page's call fails with an Error whose message is `error_text`.
+  virtual void reject(std::string error_text) = 0;
+};
+
+struct CommandPayload {
+  enum class Form { json, bytes };
+  Form form = Form::json;
+  std::string json_text;  // the arguments object as JSON text (Form::json only)
+};
+
+struct CommandCall {
+  std::string name;
+  CommandPayload payload;
+  HostWindow* window = nullptr;  // the window whose web view made the call
+  std::unique_ptr<CommandReply> reply;
+};
+
+}  // namespace qw

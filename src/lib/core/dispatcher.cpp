@@ -1,0 +1,97 @@
+#include "core/dispatcher.h"
+
+namespace qw {
+
+ArgumentReader::ArgumentReader(const CommandCall& call)
+    : call_(call),
+      members_(call.payload.form == CommandPayload::Form::json ? json::ObjectMembers::parse(call.payload.json_text)
+                                                                 : json::ObjectMembers()) {}
+
+std::string ArgumentReader::refusal(std::string_view key, std::string_view detail) const {
+  std::string text = "invalid args `";
+  text += key;
+  text += "` for command `";
+  text += call_.name;
+  text += "`: ";
+  text += detail;
+  return text;
+}
+
+Result<std::optional<std::string_view>> ArgumentReader::member(std::string_view key) const {
+  using Answer = Result<std::optional<std::string_view>>;
+  if (call_.payload.form == CommandPayload::Form::bytes) {
+    return Answer::failure(refusal(key, "command " + call_.name + " expected a value for key " + std::string(key) +
+                                            " but the IPC call used a bytes payload"));
+  }
+  if (members_.syntax_error()) return Answer::failure(refusal(key, *members_.syntax_error()));
+  return Answer(members_.find(key));
+}
+
+Result<std::string> ArgumentReader::string(std::string_view key) const {
+  auto found = member(key);
+  if (!found.ok()) return Result<std::string>::failure(found.error());
+  if (!found.value()) {
+    return Result<std::string>::failure(
+        refusal(key, "command " + call_.name + " missing required key " + std::string(key)));
+  }
+  auto text = json::read_string(*found.value());
+  if (!text.ok()) return Result<std::string>::failure(refusal(key, text.error()));
+  return text;
+}
+
+Result<std::optional<std::string>> ArgumentReader::optional_string(std::string_view key) const {
+  using Answer = Result<std::optional<std::string>>;
+  auto found = member(key);
+  if (!found.ok()) return Answer::failure(found.error());
+  if (!found.value()) return Answer(std::optional<std::string>());
+  auto text = json::read_optional_string(*found.value());
+  if (!text.ok()) return Answer::failure(refusal(key, text.error()));
+  return text;
+}
+
+Result<std::vector<std::uint8_t>> ArgumentReader::bytes(std::string_view key) const {
+  using Answer = Result<std::vector<std::uint8_t>>;
+  auto found = member(key);
+  if (!found.ok()) return Answer::failure(found.error());
+  if (!found.value()) {
+    return Answer::failure(refusal(key, "command " + call_.name + " missing required key " + std::string(key)));
+  }
+  auto bytes = json::read_byte_array(*found.value());
+  if (!bytes.ok()) return Answer::failure(refusal(key, bytes.error()));
+  return bytes;
+}
+
+Result<std::reference_wrapper<HostWindow>> ArgumentReader::calling_window() const {
+  using Answer = Result<std::reference_wrapper<HostWindow>>;
+  if (!call_.window) return Answer::failure("the calling web view belongs to no window");
+  return Answer(std::ref(*call_.window));
+}
+
+void answer_call(CommandCall& call, std::string json_text) {
+  if (auto reply = std::move(call.reply)) reply->answer(std::move(json_text));
+}
+
+void reject_call(CommandCall& call, std::string error_text) {
+  if (auto reply = std::move(call.reply)) reply->reject(std::move(error_text));
+}
+
+bool dispatch_with(std::initializer_list<std::span<const CommandRow>> tables, CommandCall call) {
+  for (const auto& table : tables) {
+    for (const CommandRow& row : table) {
+      if (row.name == call.name) {
+        row.run(std::move(call));
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::string not_found_text(std::string_view name) {
+  std::string text = "Command ";
+  text += name;
+  text += " not found";
+  return text;
+}
+
+}  // namespace qw

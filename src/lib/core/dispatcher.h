@@ -1,0 +1,185 @@
+#pragma once
+// The host's side of the command bridge: matches a call's name against the command
+// table, reads its arguments by key in a fixed order, runs the command's body and answers
+// with its reply text or rejects with the body's error text.
+//
+// Adding a command is one row. Portable commands go into the list in
+// core/command_table.cpp; commands whose body needs the platform (dialogs, printing)
+// go into the platform layer's list (linux/platform_commands.cpp). A row names the
+// body, the reply form and the arguments in reading order:
+//
+//   inline_command<read_project_file, reply::byte_array_reply,
+//                  arg::String<"root">, arg::String<"path">>("read_project_file"),
+//
+// - The body is a plain function taking the argument values in that order and
+//   returning qw::Result<T>: `Result<std::vector<std::uint8_t>> read_project_file(
+//   std::string root, std::string path)`. A failure's text is the rejection, unchanged.
+// - The reply form turns the T of a success into JSON text (core/reply_forms.h), e.g.
+//   reply::null_reply for Result<Unit>, reply::optional_string_reply for a dialog.
+// - Argument kinds: arg::String<"key"> (std::string), arg::OptionalString<"key">
+//   (std::optional<std::string>; missing or null is absent), arg::Bytes<"key">
+//   (std::vector<std::uint8_t>), arg::CallingWindow (HostWindow&).
+// - inline_command runs the body on the main thread inside the bridge's handler.
+//   task_command instead hands the whole call to a thread of its own at once; that
+//   thread reads the arguments (so even a refusal is answered after the dispatcher has
+//   returned), runs the body, which may block and wait for work it posts to the main
+//   thread, and answers from there: the platform's CommandReply is thread-safe.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/command_call.h"
+#include "core/host_error.h"
+#include "core/json_reader.h"
+#include "core/reply_forms.h"
+
+namespace qw {
+
+// An argument key as a template argument: arg::String<"root">.
+template <std::size_t N>
+struct ArgumentKey {
+  char text[N]{};
+  constexpr ArgumentKey(const char (&key)[N]) { std::copy_n(key, N, text); }
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+// Reads the arguments of one call; each refusal is the whole text the page receives.
+class ArgumentReader {
+ public:
+  ArgumentReader(const CommandCall& call);
+
+  Result<std::string> string(std::string_view key) const;
+  Result<std::optional<std::string>> optional_string(std::string_view key) const;
+  Result<std::vector<std::uint8_t>> bytes(std::string_view key) const;
+  Result<std::reference_wrapper<HostWindow>> calling_window() const;
+
+ private:
+  // The member's raw JSON text (nullopt when missing), or the refusal for this key.
+  Result<std::optional<std::string_view>> member(std::string_view key) const;
+  std::string refusal(std::string_view key, std::string_view detail) const;
+
+  const CommandCall& call_;
+  json::ObjectMembers members_;
+};
+
+namespace arg {
+
+template <ArgumentKey Key>
+struct String {
+  using Value = std::string;
+  static Result<Value> read(const ArgumentReader& reader) { return reader.string(Key.view()); }
+};
+
+template <ArgumentKey Key>
+struct OptionalString {
+  using Value = std::optional<std::string>;
+  static Result<Value> read(const ArgumentReader& reader) { return reader.optional_string(Key.view()); }
+};
+
+template <ArgumentKey Key>
+struct Bytes {
+  using Value = std::vector<std::uint8_t>;
+  static Result<Value> read(const ArgumentReader& reader) { return reader.bytes(Key.view()); }
+};
+
+struct CallingWindow {
+  using Value = std::reference_wrapper<HostWindow>;
+  static Result<Value> read(const ArgumentReader& reader) { return reader.calling_window(); }
+};
+
+}  // namespace arg
+
+// Reads the arguments in order and stops at the first refusal.
+template <typename... Args>
+Result<std::tuple<typename Args::Value...>> read_arguments(const CommandCall& call) {
+  using Values = std::tuple<typename Args::Value...>;
+  const ArgumentReader reader(call);
+  std::tuple<std::optional<typename Args::Value>...> slots;
+  std::optional<std::string> refused;
+  auto read_one = [&]<typename Arg>(std::optional<typename Arg::Value>& slot) {
+    if (refused) return;
+    auto value = Arg::read(reader);
+    if (value.ok()) {
+      slot.emplace(std::move(value.value()));
+    } else {
+      refused = value.error();
+    }
+  };
+  std::apply([&](auto&... slot) { (read_one.template operator()<Args>(slot), ...); }, slots);
+  if (refused) return Result<Values>::failure(std::move(*refused));
+  return std::apply([](auto&... slot) { return Values(std::move(*slot)...); }, slots);
+}
+
+// Answers `call` at most once; later attempts are ignored.
+void answer_call(CommandCall& call, std::string json_text);
+void reject_call(CommandCall& call, std::string error_text);
+
+// Reads the arguments, runs the body to its end on this thread and answers.
+template <auto Body, auto Reply, typename... Args>
+void run_command(CommandCall call) {
+  try {
+    auto values = read_arguments<Args...>(call);
+    if (!values.ok()) return reject_call(call, values.error());
+    auto outcome = std::apply(Body, std::move(values.value()));
+    if (outcome.ok()) {
+      answer_call(call, Reply(outcome.value()));
+    } else {
+      reject_call(call, outcome.error());
+    }
+  } catch (const std::exception& error) {
+    // Out of memory for a huge reply, say: the page still gets an answer.
+    reject_call(call, error.what());
+  }
+}
+
+template <auto Body, auto Reply, typename... Args>
+void start_command_task(CommandCall call) {
+  auto owned = std::make_shared<CommandCall>(std::move(call));
+  try {
+    std::thread([owned] { run_command<Body, Reply, Args...>(std::move(*owned)); }).detach();
+  } catch (const std::system_error& error) {
+    reject_call(*owned, error.what());
+  }
+}
+
+struct CommandRow {
+  std::string_view name;
+  void (*run)(CommandCall call);
+};
+
+template <auto Body, auto Reply, typename... Args>
+constexpr CommandRow inline_command(std::string_view name) {
+  return {name, &run_command<Body, Reply, Args...>};
+}
+
+template <auto Body, auto Reply, typename... Args>
+constexpr CommandRow task_command(std::string_view name) {
+  return {name, &start_command_task<Body, Reply, Args...>};
+}
+
+// The portable rows (core/command_table.cpp).
+std::span<const CommandRow> portable_commands();
+
+// Runs the call by the first row whose name equals the call's name exactly, byte for
+// byte. Returns false, releasing the call unanswered, when no row matches: the caller
+// then rejects it with not_found_text. The platform's dispatch_command calls this with
+// the portable rows and its own.
+bool dispatch_with(std::initializer_list<std::span<const CommandRow>> tables, CommandCall call);
+
+std::string not_found_text(std::string_view name);
+
+}  // namespace qw

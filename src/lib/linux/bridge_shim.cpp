@@ -1,0 +1,29 @@
+// The invoke entry injected at document start into the app's own page.
+#include "linux/bridge_shim.h"
+
+namespace qw::linux_host {
+
+const char* const bridge_shim_script = R"js(
+// Injected at document start into the app's own page: the invoke entry of the bridge.
+// The host answers with JSON text, parsed here; a rejection arrives as an Error whose
+// message is the host's text, and the page gets a fresh Error with that message.
+(() => {
+  const channel = window.webkit.messageHandlers.quirewise;
+  const isBytes = (value) => value instanceof ArrayBuffer || ArrayBuffer.isView(value);
+  async function invoke(command, args = {}) {
+    const message = isBytes(args)
+      ? { command: String(command), bytes: true }
+      : { command: String(command), payload: JSON.stringify(args) ?? 'null' };
+    let reply;
+    try {
+      reply = await channel.postMessage(message);
+    } catch (failure) {
+      throw new Error(failure && typeof failure.message === 'string' ? failure.message : String(failure));
+    }
+    return typeof reply === 'string' ? JSON.parse(reply) : reply;
+  }
+  window.quirewiseHost = { invoke };
+})();
+)js";
+
+}  // namespace qw::linux_host

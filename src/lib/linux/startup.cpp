@@ -1,0 +1,109 @@
+#include "linux/startup.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/application_context.h"
+#include "config/compiled_assets.h"
+#include "core/host_error.h"
+#include "linux/app_window.h"
+#include "linux/asset_scheme.h"
+#include "linux/automation.h"
+#include "linux/main_thread.h"
+#include "linux/session_bus.h"
+
+namespace qw::linux_host {
+namespace {
+
+constexpr int startup_failure_code = 101;
+constexpr std::size_t context_thread_stack = 8u << 20;  // 8 MiB, whatever the environment says
+constexpr const char* context_thread_name = "app-context";
+
+struct ContextThread {
+  AssetTable assets;
+  std::optional<config::ApplicationContext> context;
+  std::string failure;  // why the thread ended without a context
+};
+
+void* context_thread_main(void* data) {
+  auto* thread = static_cast<ContextThread*>(data);
+  pthread_setname_np(pthread_self(), context_thread_name);
+  try {
+    thread->context.emplace(config::create_application_context(std::move(thread->assets)));
+  } catch (const std::exception& error) {
+    thread->failure = std::string("thread '") + context_thread_name + "' failed: " + error.what();
+  } catch (...) {
+    thread->failure = std::string("thread '") + context_thread_name + "' failed";
+  }
+  return nullptr;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return startup_failure_code;
+}
+
+// Everything the running application holds; it lives until the process ends.
+struct RunningApp {
+  config::ApplicationContext context;
+  WebKitWebContext* web_context = nullptr;
+  std::vector<std::unique_ptr<HostWindow>> windows;
+};
+
+// Creates the windows of the configuration; an error text when one cannot be made.
+std::optional<std::string> set_up(RunningApp& app) {
+  app.web_context = webkit_web_context_get_default();
+  register_asset_scheme(app.web_context, app.context.assets);
+  for (const config::WindowDefinition& definition : app.context.windows) {
+    auto window = open_window(app.context, definition, app.web_context);
+    if (!window.ok()) return window.error();
+    allow_automation(app.web_context, app.context, *window.value());
+    app.windows.push_back(std::move(window.value()));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int run() {
+  claim_main_thread();
+  auto thread = std::make_unique<ContextThread>();
+  thread->assets = config::compiled_asset_table();
+
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, context_thread_stack);
+  pthread_t context_thread;
+  const int started = pthread_create(&context_thread, &attributes, context_thread_main, thread.get());
+  pthread_attr_destroy(&attributes);
+  if (started != 0) return fail("unable to create thread with 8MiB stack: " + os_error_text(started));
+  pthread_join(context_thread, nullptr);
+  if (!thread->context) {
+    std::fprintf(stderr, "%s\n", thread->failure.c_str());
+    fail("the generated application context failed during its creation");
+    std::fflush(stderr);
+    std::_Exit(startup_failure_code);
+  }
+
+  use_memory_settings_without_session_bus();
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = gdk_get_display_arg_name();
+    return fail(std::string("error while building the application: cannot open display") +
+                (display ? std::string(" ") + display : std::string()));
+  }
+
+  static RunningApp app{std::move(*thread->context), nullptr, {}};
+  thread.reset();
+  if (auto problem = set_up(app)) return fail("Failed to setup app: " + *problem);
+  gtk_main();
+  return 0;
+}
+
+}  // namespace qw::linux_host

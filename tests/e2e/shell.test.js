@@ -1,0 +1,87 @@
+// The shell: the page mounts from the compiled-in assets, the bridge answers, and the
+// view stays on the app's own scheme.
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import { after, before, describe, test } from 'node:test';
+
+import { startApp } from './harness.js';
+
+// A foreign site that would load if the view let it: every request is recorded.
+async function startForeignSite() {
+  const requests = [];
+  const server = http.createServer((request, response) => {
+    requests.push(request.url);
+    response.writeHead(200, { 'content-type': 'text/html' });
+    response.end('<!doctype html><title>foreign</title><script>window.webkit?.messageHandlers?.quirewise?.postMessage({command: "nope", payload: "{}"})</script>');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { origin: `http://127.0.0.1:${server.address().port}`, requests, close: () => server.close() };
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 400));
+
+describe('application shell', () => {
+  let app;
+  let foreign;
+  before(async () => {
+    foreign = await startForeignSite();
+    app = await startApp();
+  });
+  after(async () => {
+    await app?.quit();
+    foreign?.close();
+  });
+
+  test('page, script and style sheet load from the compiled-in assets', async () => {
+    const page = await app.run(() => ({
+      url: location.href,
+      mounted: document.getElementById('app')?.hasChildNodes() ?? false,
+      background: getComputedStyle(document.body).backgroundColor,
+      title: document.title,
+    }));
+    assert.deepEqual(page, {
+      url: 'quirewise://app/index.html',
+      mounted: true,
+      background: 'rgb(243, 245, 248)',
+      title: 'quirewise',
+    });
+  });
+
+  test('an unknown command is refused with the host text', async () => {
+    for (const name of ['nope', 'LIST_PROJECT_FILES', 'list_project_files ']) {
+      const outcome = await app.run(async (command) => {
+        try {
+          await window.quirewiseHost.invoke(command, {});
+          return { settled: 'resolved' };
+        } catch (error) {
+          return { settled: 'rejected', isError: error instanceof Error, message: error.message };
+        }
+      }, name);
+      assert.deepEqual(outcome, { settled: 'rejected', isError: true, message: `Command ${name} not found` });
+    }
+  });
+
+  test('the page cannot lead the view to another origin', async () => {
+    const cases = [
+      ['location', (url) => { location.href = url; }],
+      ['link', (url) => { const a = document.createElement('a'); a.href = url; document.body.append(a); a.click(); }],
+      ['new window', (url) => { window.open(url); }],
+      ['frame', (url) => { const f = document.createElement('iframe'); f.src = url; document.body.append(f); }],
+    ];
+    for (const [how, lead] of cases) {
+      await app.run(() => { window.stillHere = true; });
+      await app.run(lead, `${foreign.origin}/${how.replace(' ', '-')}`);
+      await app.run(settle);
+      assert.equal(await app.run(() => window.stillHere === true && location.href), 'quirewise://app/index.html', how);
+    }
+    assert.deepEqual(foreign.requests, []);
+  });
+
+  test('a load asked of the view itself (a dropped file, say) is refused', async () => {
+    await app.run(() => { window.stillHere = true; });
+    await app.navigate(`${foreign.origin}/dropped`).catch(() => {});
+    await settle();
+    assert.equal(await app.run(() => window.stillHere === true && location.href), 'quirewise://app/index.html');
+    assert.deepEqual(foreign.requests, []);
+  });
+});

@@ -1,0 +1,263 @@
+#include "core/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qw {
+namespace {
+
+struct Outcome {
+  std::mutex lock;
+  int answers = 0;
+  std::string answered;  // JSON text of an answer
+  std::string rejected;  // text of a rejection
+  std::promise<void> settled;
+};
+
+class RecordingReply : public CommandReply {
+ public:
+  explicit RecordingReply(std::shared_ptr<Outcome> outcome) : outcome_(std::move(outcome)) {}
+  void answer(std::string json_text) override { settle(std::move(json_text), {}); }
+  void reject(std::string error_text) override { settle({}, std::move(error_text)); }
+
+ private:
+  void settle(std::string answered, std::string rejected) {
+    std::lock_guard guard(outcome_->lock);
+    outcome_->answered = std::move(answered);
+    outcome_->rejected = std::move(rejected);
+    if (++outcome_->answers == 1) outcome_->settled.set_value();
+  }
+  std::shared_ptr<Outcome> outcome_;
+};
+
+int body_runs = 0;
+int window_stand_in = 0;
+
+Result<std::string> join_paths(std::string root, std::string path) {
+  ++body_runs;
+  return root + "|" + path;
+}
+
+Result<std::optional<std::string>> start_folder(std::string name, std::optional<std::string> folder) {
+  ++body_runs;
+  if (!folder) return std::optional<std::string>();
+  return std::optional<std::string>(name + "@" + *folder);
+}
+
+Result<std::string> write_file(std::string directory, std::string file_name, std::vector<std::uint8_t> bytes) {
+  ++body_runs;
+  if (file_name.find('/') != std::string::npos) return Result<std::string>::failure("Invalid file name: " + file_name);
+  return directory + "/" + file_name + ":" + std::to_string(bytes.size());
+}
+
+Result<std::vector<std::uint8_t>> echo_bytes(std::vector<std::uint8_t> bytes) {
+  ++body_runs;
+  return bytes;
+}
+
+Result<Unit> nothing() {
+  ++body_runs;
+  return Unit{};
+}
+
+Result<std::string> print_window(HostWindow& window, std::string directory, std::string file_name) {
+  ++body_runs;
+  EXPECT_EQ(static_cast<void*>(&window), static_cast<void*>(&window_stand_in));
+  return directory + "/" + file_name + " printed";
+}
+
+const std::vector<CommandRow> rows = {
+    inline_command<join_paths, reply::string_reply, arg::String<"root">, arg::String<"path">>("read_project_file"),
+    inline_command<start_folder, reply::optional_string_reply, arg::String<"defaultName">,
+                   arg::OptionalString<"defaultDir">>("pick_save_path"),
+    inline_command<write_file, reply::string_reply, arg::String<"directory">, arg::String<"fileName">,
+                   arg::Bytes<"bytes">>("save_output_file_in_directory"),
+    inline_command<echo_bytes, reply::byte_array_reply, arg::Bytes<"bytes">>("echo_bytes"),
+    inline_command<nothing, reply::null_reply>("pick_project_directory"),
+    task_command<print_window, reply::string_reply, arg::CallingWindow, arg::String<"directory">,
+                 arg::String<"fileName">>("save_pdf_in_directory"),
+};
+
+struct Dispatched {
+  bool matched = false;
+  std::shared_ptr<Outcome> outcome;
+};
+
+Dispatched dispatch(std::string name, std::string json, bool with_window = true,
+                    CommandPayload::Form form = CommandPayload::Form::json) {
+  Dispatched result;
+  result.outcome = std::make_shared<Outcome>();
+  CommandCall call;
+  call.name = std::move(name);
+  call.payload = {form, std::move(json)};
+  call.window = with_window ? reinterpret_cast<HostWindow*>(&window_stand_in) : nullptr;
+  call.reply = std::make_unique<RecordingReply>(result.outcome);
+  result.matched = dispatch_with({rows}, std::move(call));
+  return result;
+}
+
+struct RefusalCase {
+  std::string command;
+  std::string payload;
+  std::string rejection;
+};
+
+TEST(Dispatcher, RefusesBadArgumentsBeforeTheBodyRuns) {
+  const std::vector<RefusalCase> cases = {
+      {"read_project_file", R"({})",
+       "invalid args `root` for command `read_project_file`: command read_project_file missing required key root"},
+      {"read_project_file", R"({"path":"a.c"})",
+       "invalid args `root` for command `read_project_file`: command read_project_file missing required key root"},
+      {"read_project_file", R"({"root":"/p"})",
+       "invalid args `path` for command `read_project_file`: command read_project_file missing required key path"},
+      {"read_project_file", R"({"Root":"/p","path":"a"})",
+       "invalid args `root` for command `read_project_file`: command read_project_file missing required key root"},
+      {"read_project_file", R"({"root":null,"path":"a"})",
+       "invalid args `root` for command `read_project_file`: invalid type: null, expected a string"},
+      {"read_project_file", R"({"root":"/p","path":5})",
+       "invalid args `path` for command `read_project_file`: invalid type: integer `5`, expected a string"},
+      {"read_project_file", R"({"root":["/p"],"path":"a"})",
+       "invalid args `root` for command `read_project_file`: invalid type: sequence, expected a string"},
+      {"read_project_file", R"({"root":"/p","path":true})",
+       "invalid args `path` for command `read_project_file`: invalid type: boolean `true`, expected a string"},
+      {"read_project_file", R"([1,2])",
+       "invalid args `root` for command `read_project_file`: command read_project_file missing required key root"},
+      {"read_project_file", R"("root")",
+       "invalid args `root` for command `read_project_file`: command read_project_file missing required key root"},
+      {"read_project_file", R"({"root":"/p",)",
+       "invalid args `root` for command `read_project_file`: unexpected end of input at position 14"},
+      {"read_project_file", R"({"root":"\udc00","path":"a"})",
+       "invalid args `root` for command `read_project_file`: lone surrogate in \\u escape at position 16"},
+      {"pick_save_path", R"({"defaultName":"a.docx","defaultDir":5})",
+       "invalid args `defaultDir` for command `pick_save_path`: invalid type: integer `5`, expected a string"},
+      {"pick_save_path", R"({"defaultDir":"/tmp"})",
+       "invalid args `defaultName` for command `pick_save_path`: command pick_save_path missing required key "
+       "defaultName"},
+      {"save_output_file_in_directory", R"({"directory":"/o","fileName":"x.docx","bytes":[1,256]})",
+       "invalid args `bytes` for command `save_output_file_in_directory`: invalid value: integer `256`, expected u8"},
+      {"save_output_file_in_directory", R"({"directory":"/o","fileName":"x.docx","bytes":[-1]})",
+       "invalid args `bytes` for command `save_output_file_in_directory`: invalid value: integer `-1`, expected u8"},
+      {"save_output_file_in_directory", R"({"directory":"/o","fileName":"x.docx","bytes":[0,1.5]})",
+       "invalid args `bytes` for command `save_output_file_in_directory`: invalid type: floating point `1.5`, "
+       "expected u8"},
+      {"save_output_file_in_directory", R"({"directory":"/o","fileName":"x.docx","bytes":[1e2]})",
+       "invalid args `bytes` for command `save_output_file_in_directory`: invalid type: floating point `1e2`, "
+       "expected u8"},
+      {"save_output_file_in_directory", R"({"directory":"/o","fileName":"x.docx","bytes":[1,"2"]})",
+       "invalid args `bytes` for command `save_output_file_in_directory`: invalid type: string \"2\", expected u8"},
+      {"save_output_file_in_directory", R"({"directory":"/o","fileName":"x.docx","bytes":[null]})",
+       "invalid args `bytes` for command `save_output_file_in_directory`: invalid type: null, expected u8"},
+      {"save_output_file_in_directory", R"({"directory":"/o","fileName":"x.docx","bytes":[[1]]})",
+       "invalid args `bytes` for command `save_output_file_in_directory`: invalid type: sequence, expected u8"},
+      {"save_output_file_in_directory", R"({"directory":"/o","fileName":"x.docx","bytes":[99999999999999999999]})",
+       "invalid args `bytes` for command `save_output_file_in_directory`: invalid value: integer "
+       "`99999999999999999999`, expected u8"},
+      {"save_output_file_in_directory", R"({"directory":"/o","fileName":"x.docx","bytes":{"0":1}})",
+       "invalid args `bytes` for command `save_output_file_in_directory`: invalid type: map, expected a sequence"},
+      {"save_output_file_in_directory", R"({"directory":"/o","fileName":"x.docx","bytes":"AAEC"})",
+       "invalid args `bytes` for command `save_output_file_in_directory`: invalid type: string \"AAEC\", expected a "
+       "sequence"},
+      {"save_output_file_in_directory", R"({"directory":"/o","fileName":"x.docx"})",
+       "invalid args `bytes` for command `save_output_file_in_directory`: command save_output_file_in_directory "
+       "missing required key bytes"},
+  };
+  for (const auto& c : cases) {
+    body_runs = 0;
+    auto result = dispatch(c.command, c.payload);
+    EXPECT_TRUE(result.matched) << c.payload;
+    EXPECT_EQ(result.outcome->answers, 1) << c.payload;
+    EXPECT_EQ(result.outcome->rejected, c.rejection) << c.payload;
+    EXPECT_EQ(body_runs, 0) << c.payload;
+  }
+}
+
+TEST(Dispatcher, RefusesABytesPayloadForJsonArguments) {
+  auto result = dispatch("read_project_file", "", true, CommandPayload::Form::bytes);
+  EXPECT_EQ(result.outcome->rejected,
+            "invalid args `root` for command `read_project_file`: command read_project_file expected a value for key "
+            "root but the IPC call used a bytes payload");
+  // A command without arguments does not care what the payload is.
+  auto bare = dispatch("pick_project_directory", "", true, CommandPayload::Form::bytes);
+  EXPECT_EQ(bare.outcome->answered, "null");
+}
+
+struct ReplyCase {
+  std::string command;
+  std::string payload;
+  std::string answered;
+};
+
+TEST(Dispatcher, AnswersInTheCommandsReplyForm) {
+  const std::vector<ReplyCase> cases = {
+      {"read_project_file", R"({"root":"/p","path":"src/a.c"})", R"("/p|src/a.c")"},
+      // Keys nobody reads are ignored; white space between tokens is allowed.
+      {"read_project_file", R"( { "extra" : [1,{"x":null}], "path" : "b", "root" : "/q" } )", R"("/q|b")"},
+      {"read_project_file", R"({"root":"C:\\dir \"x\"\n","path":"\u4e2d\ud83d\ude00/"})",
+       R"("C:\\dir \"x\"\n|中😀/")"},
+      {"read_project_file", R"({"root":"\u0000\u001b","path":"\/"})", R"("\u0000\u001b|/")"},
+      {"pick_save_path", R"({"defaultName":"a.docx"})", "null"},
+      {"pick_save_path", R"({"defaultName":"a.docx","defaultDir":null})", "null"},
+      {"pick_save_path", R"({"defaultName":"a.docx","defaultDir":"/home"})", R"("a.docx@/home")"},
+      {"save_output_file_in_directory", R"({"directory":"/o","fileName":"x.docx","bytes":[]})", R"("/o/x.docx:0")"},
+      {"echo_bytes", R"({"bytes":[0, 9,10,99,100,255]})", "[0,9,10,99,100,255]"},
+      {"echo_bytes", R"({"bytes":[]})", "[]"},
+      {"pick_project_directory", R"({})", "null"},
+  };
+  for (const auto& c : cases) {
+    auto result = dispatch(c.command, c.payload);
+    EXPECT_EQ(result.outcome->answers, 1) << c.payload;
+    EXPECT_EQ(result.outcome->rejected, "") << c.payload;
+    EXPECT_EQ(result.outcome->answered, c.answered) << c.payload;
+  }
+}
+
+TEST(Dispatcher, RejectsWithTheBodysErrorTextUnchanged) {
+  auto result = dispatch("save_output_file_in_directory", R"({"directory":"/o","fileName":"a/b","bytes":[1]})");
+  EXPECT_EQ(result.outcome->answers, 1);
+  EXPECT_EQ(result.outcome->answered, "");
+  EXPECT_EQ(result.outcome->rejected, "Invalid file name: a/b");
+}
+
+TEST(Dispatcher, LeavesUnknownNamesUnanswered) {
+  for (const std::string& name : std::vector<std::string>{"READ_PROJECT_FILE", "read_project_file ", " read_project_file", "read_project_fil", "",
+                           std::string("read_project_file\0", 18)}) {
+    auto result = dispatch(name, R"({"root":"/p","path":"a"})");
+    EXPECT_FALSE(result.matched) << name;
+    EXPECT_EQ(result.outcome->answers, 0) << name;
+  }
+  EXPECT_EQ(not_found_text("nope"), "Command nope not found");
+}
+
+TEST(Dispatcher, TaskCommandsAnswerFromTheirOwnThreadEvenARefusal) {
+  struct TaskCase {
+    std::string payload;
+    bool with_window;
+    std::string answered;
+    std::string rejected;
+  };
+  const std::vector<TaskCase> cases = {
+      {R"({"directory":"/o","fileName":"x.pdf"})", true, R"("/o/x.pdf printed")", ""},
+      {R"({"directory":"/o"})", true, "",
+       "invalid args `fileName` for command `save_pdf_in_directory`: command save_pdf_in_directory missing required "
+       "key fileName"},
+      // The calling window is read first, and its refusal is not framed.
+      {R"({})", false, "", "the calling web view belongs to no window"},
+  };
+  for (const auto& c : cases) {
+    auto result = dispatch("save_pdf_in_directory", c.payload, c.with_window);
+    EXPECT_TRUE(result.matched);
+    ASSERT_EQ(result.outcome->settled.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    std::lock_guard guard(result.outcome->lock);
+    EXPECT_EQ(result.outcome->answered, c.answered) << c.payload;
+    EXPECT_EQ(result.outcome->rejected, c.rejected) << c.payload;
+  }
+}
+
+}  // namespace
+}  // namespace qw

@@ -1,0 +1,262 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  sanitizeFileName,
+  defaultDocumentName,
+  filterXmlChars,
+  escapeXml,
+  expandTabs,
+  buildParagraph,
+  buildDocumentXml,
+  headerText,
+  buildHeaderXml,
+} from '../../../web/writers/index.js';
+import { lineUnits, paginate } from '../../../web/engine/layout.js';
+
+const han = (count) => '汉'.repeat(count);
+const lines = (count) => Array.from({ length: count }, (_, i) => `line ${i + 1}`);
+
+/** Text of every w:t element, entities left as written. */
+const textsOf = (xml) => [...xml.matchAll(/<w:t(?: [^>]*)?>([^<]*)<\/w:t>/g)].map((m) => m[1]);
+const unescape = (text) =>
+  text.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"').replace(/&apos;/g, "'").replace(/&amp;/g, '&');
+
+const TEMPLATE_DOCUMENT =
+  '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n' +
+  '<w:document xmlns:w="urn:w" xmlns:r="urn:r" mc:Ignorable="w14 wp14"><w:body>' +
+  '<w:p><w:bookmarkStart w:id="0" w:name="_GoBack"/><w:bookmarkEnd w:id="0"/></w:p>' +
+  '<w:sectPr w:rsidR="1"><w:pgMar w:top="567" w:header="851" w:footer="992"/></w:sectPr>' +
+  '</w:body></w:document>';
+
+test('output file name joins trimmed name and version and replaces what a file name may not hold', () => {
+  const cases = [
+    [{ softwareName: 'Foo', softwareVersion: 'V1.0' }, 'FooV1.0程序鉴别材料.docx'],
+    [{ softwareName: '  Foo\u3000', softwareVersion: '\tV1.0 ' }, 'FooV1.0程序鉴别材料.docx'],
+    [{ softwareName: 'a/b', softwareVersion: '1:0' }, 'a_b1_0程序鉴别材料.docx'],
+    [{ softwareName: 'a\tb\nc', softwareVersion: '1' }, 'a_b_c1程序鉴别材料.docx'],
+    [{ softwareName: '<>:"/\\|?*', softwareVersion: 'v' }, '_________v程序鉴别材料.docx'],
+    [{ softwareName: '..Foo', softwareVersion: '2' }, 'Foo2程序鉴别材料.docx'],
+    [{ softwareName: 'A\u007fB', softwareVersion: '1' }, 'A\u007fB1程序鉴别材料.docx'],
+    [{ softwareName: '', softwareVersion: 'V1' }, 'code.docx'],
+    [{ softwareName: 'Foo', softwareVersion: ' \u3000 ' }, 'code.docx'],
+    [{ softwareName: 'Foo' }, 'code.docx'],
+    [{}, 'code.docx'],
+  ];
+  for (const [options, expected] of cases) {
+    assert.equal(defaultDocumentName(options), expected, JSON.stringify(options));
+  }
+});
+
+test('sanitizeFileName strips leading and trailing dots and spaces and falls back when nothing is left', () => {
+  const cases = [
+    ['. .name. .', undefined, 'name'],
+    ['  x.docx  ', undefined, 'x.docx'],
+    ['...', undefined, 'code.docx'],
+    [' . ', 'other.docx', 'other.docx'],
+    ['\u0001', undefined, '_'],
+    ['\u3000x\u3000', undefined, '\u3000x\u3000'],
+  ];
+  for (const [text, fallback, expected] of cases) {
+    assert.equal(sanitizeFileName(text, fallback), expected, JSON.stringify(text));
+  }
+});
+
+test('filterXmlChars keeps exactly what XML 1.0 can carry', () => {
+  const cases = [
+    ['a\u0001b\u000cc\uffffd', 'abcd'],
+    ['\t\n\r', '\t\n\r'],
+    ['\u0000\u0008\u000b\u001f', ''],
+    ['\ud7ff\ue000\ufffd', '\ud7ff\ue000\ufffd'],
+    ['\ufffe', ''],
+    ['x\ud800y', 'xy'],
+    ['x\udfffy', 'xy'],
+    ['\udc00\ud800', ''],
+    ['😀\u{10ffff}', '😀\u{10ffff}'],
+    ['汉字', '汉字'],
+  ];
+  for (const [text, expected] of cases) {
+    assert.equal(filterXmlChars(text), expected, JSON.stringify(text));
+  }
+});
+
+test('escapeXml replaces the five special characters, the ampersand only once', () => {
+  const cases = [
+    ['&<>"\'', '&amp;&lt;&gt;&quot;&apos;'],
+    ['&lt;', '&amp;lt;'],
+    ['a && b', 'a &amp;&amp; b'],
+    ['plain 汉字', 'plain 汉字'],
+  ];
+  for (const [text, expected] of cases) assert.equal(escapeXml(text), expected);
+});
+
+test('expandTabs puts exactly tab-width spaces for each TAB, without tab stops', () => {
+  const cases = [
+    ['a\tb', undefined, 'a    b'],
+    ['a\tb', 2, 'a  b'],
+    ['abc\t\td', 4, 'abc        d'],
+    ['\t', 0, ''],
+  ];
+  for (const [text, width, expected] of cases) assert.equal(expandTabs(text, width), expected);
+  assert.equal(lineUnits(expandTabs('abc\tx')), lineUnits('abc\tx'));
+});
+
+test('a paragraph expands tabs, filters, fits and escapes its line, in that order', () => {
+  const cases = [
+    ['a\tb', {}, 'a    b'],
+    ['\u0001<tag attr="v">&amp;</tag>\uffff', {}, '&lt;tag attr=&quot;v&quot;&gt;&amp;amp;&lt;/tag&gt;'],
+    // Fitting counts the expanded tab and the escaping comes last, so "&" costs one unit.
+    ['\t'.repeat(3) + '&'.repeat(10), { capacityUnits: 10 }, '         …'],
+    ['&'.repeat(12), { capacityUnits: 10 }, '&amp;'.repeat(9) + '…'],
+    // Dropped characters take no room: the line fits once they are gone.
+    ['\u0002'.repeat(20) + 'x'.repeat(10), { capacityUnits: 10 }, 'x'.repeat(10)],
+    ['x'.repeat(120), { capacityUnits: 110 }, 'x'.repeat(109) + '…'],
+    [han(60), { capacityUnits: 110 }, han(54) + '…'],
+    ['x'.repeat(120), { capacityUnits: 110, overflowStrategy: 'wrap' }, 'x'.repeat(120)],
+    [han(60), { capacityUnits: 110, overflowStrategy: 'wrap' }, han(60)],
+    ['x'.repeat(120), { capacityUnits: 0 }, 'x'.repeat(120)],
+    ['x'.repeat(89), { capacityUnits: 89 }, 'x'.repeat(89)],
+    ['', {}, ''],
+  ];
+  for (const [line, options, expected] of cases) {
+    assert.deepEqual(textsOf(buildParagraph(line, options)), [expected], JSON.stringify([line, options]));
+  }
+});
+
+test('a paragraph carries its exact line, fonts and size directly', () => {
+  const sizes = [[undefined, 16], [8, 16], [7.5, 15], [7, 14], [6.5, 13]];
+  for (const [fontSizePt, halfPoints] of sizes) {
+    const rPr =
+      '<w:rPr><w:rFonts w:ascii="Consolas" w:hAnsi="Consolas" w:eastAsia="宋体" w:cs="Consolas"/>' +
+      `<w:sz w:val="${halfPoints}"/><w:szCs w:val="${halfPoints}"/></w:rPr>`;
+    assert.equal(
+      buildParagraph('x', { fontSizePt }),
+      '<w:p><w:pPr><w:widowControl w:val="0"/><w:spacing w:before="0" w:after="0" w:line="312" w:lineRule="exact"/>' +
+        `${rPr}</w:pPr><w:r>${rPr}<w:t xml:space="preserve">x</w:t></w:r></w:p>`,
+    );
+  }
+  const withBreak = buildParagraph('x', { pageBreakAfter: true });
+  assert.ok(withBreak.endsWith('</w:t></w:r><w:r><w:br w:type="page"/></w:r></w:p>'));
+  assert.equal(buildParagraph('', {}).replace('<w:t xml:space="preserve"></w:t>', '<w:t xml:space="preserve">x</w:t>'), buildParagraph('x', {}));
+});
+
+test('the document part keeps the template prefix and section, with one paragraph per line', () => {
+  const cases = [
+    { count: 120, breaksAfter: [50, 100] },
+    { count: 50, breaksAfter: [] },
+    { count: 51, breaksAfter: [50] },
+    { count: 1, breaksAfter: [] },
+  ];
+  for (const { count, breaksAfter } of cases) {
+    const model = paginate(lines(count));
+    const xml = buildDocumentXml(TEMPLATE_DOCUMENT, model, {});
+    const paragraphs = xml.match(/<w:p>.*?<\/w:p>/g);
+    assert.equal(paragraphs.length, count);
+    assert.deepEqual(textsOf(xml), lines(count));
+    const breaks = paragraphs.flatMap((p, i) => (p.includes('<w:br w:type="page"/>') ? [i + 1] : []));
+    assert.deepEqual(breaks, breaksAfter, `${count} lines`);
+    assert.ok(
+      xml.startsWith(
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n' +
+          '<w:document xmlns:w="urn:w" xmlns:r="urn:r" mc:Ignorable="w14 wp14"><w:body><w:p>',
+      ),
+    );
+    assert.ok(!xml.includes('_GoBack'), 'the placeholder paragraph is dropped');
+    assert.ok(
+      xml.endsWith(
+        '<w:sectPr w:rsidR="1"><w:pgMar w:top="567" w:header="284" w:footer="992"/></w:sectPr></w:body></w:document>',
+      ),
+    );
+  }
+});
+
+test('the section properties get the header reference as their first child only with a header id', () => {
+  const model = paginate(lines(3));
+  const withHeader = buildDocumentXml(TEMPLATE_DOCUMENT, model, { headerRid: 'rId11' });
+  assert.ok(
+    withHeader.includes(
+      '<w:sectPr w:rsidR="1"><w:headerReference w:type="default" r:id="rId11"/><w:pgMar w:top="567" w:header="284"',
+    ),
+  );
+  const without = buildDocumentXml(TEMPLATE_DOCUMENT, model, {});
+  assert.ok(!without.includes('headerReference'));
+  assert.ok(without.includes('w:header="284"'));
+});
+
+test('the document part fits lines to the model and honours the wrap strategy and tab width', () => {
+  const model = paginate(['a\tb', 'x'.repeat(200)]);
+  assert.equal(model.fontSizePt, 6.5);
+  const fitted = textsOf(buildDocumentXml(TEMPLATE_DOCUMENT, model, {}));
+  assert.deepEqual(fitted, ['a    b', 'x'.repeat(109) + '…']);
+  const wrapped = textsOf(buildDocumentXml(TEMPLATE_DOCUMENT, model, { overflowStrategy: 'wrap', tabWidth: 2 }));
+  assert.deepEqual(wrapped, ['a  b', 'x'.repeat(200)]);
+  assert.ok(buildDocumentXml(TEMPLATE_DOCUMENT, model, {}).includes('<w:sz w:val="13"/><w:szCs w:val="13"/>'));
+});
+
+test('a template without its document element or section properties is refused', () => {
+  const model = paginate(lines(1));
+  const cases = [
+    ['<?xml version="1.0"?><w:body><w:sectPr></w:sectPr></w:body>', 'template document.xml is missing w:document'],
+    ['<w:document><w:body><w:p/></w:body></w:document>', 'template document.xml is missing w:sectPr'],
+    ['<w:document><w:body><w:sectPrChange></w:sectPrChange></w:body></w:document>', 'template document.xml is missing w:sectPr'],
+    ['<w:document><w:body><w:sectPr w:rsidR="1"></w:body></w:document>', 'template document.xml is missing w:sectPr'],
+  ];
+  for (const [template, message] of cases) {
+    assert.throws(() => buildDocumentXml(template, model, {}), { message });
+  }
+});
+
+test('header text joins the untrimmed name and version and adds the fixed words when the header is on', () => {
+  const cases = [
+    [{ softwareName: 'Foo', softwareVersion: 'V1.0', headerEnabled: true }, 'Foo V1.0 程序鉴别材料'],
+    [{ softwareName: 'Foo', softwareVersion: 'V1.0', headerEnabled: false }, 'Foo V1.0'],
+    [{ softwareName: 'Foo', softwareVersion: '  ', headerEnabled: true }, 'Foo 程序鉴别材料'],
+    [{ softwareName: ' ', softwareVersion: '\u3000', headerEnabled: true }, '程序鉴别材料'],
+    [{ headerEnabled: true }, '程序鉴别材料'],
+    [{ softwareName: '', softwareVersion: '', headerEnabled: false }, ''],
+    [{ softwareName: 'Foo ', softwareVersion: 'V1', headerEnabled: false }, 'Foo  V1'],
+    [{ softwareVersion: 'V1' }, 'V1'],
+  ];
+  for (const [input, expected] of cases) assert.equal(headerText(input), expected, JSON.stringify(input));
+});
+
+test('the header part holds the text run and the page-number run as switched', () => {
+  const cases = [
+    [{ enabled: false, softwareName: 'Foo', softwareVersion: 'V1.0', pageNumberEnabled: true }, ['Foo V1.0', '1'], true],
+    [{ enabled: false, softwareName: '', softwareVersion: ' ', pageNumberEnabled: true }, ['1'], true],
+    [{ enabled: true, softwareName: 'Foo', softwareVersion: 'V1.0', pageNumberEnabled: false }, ['Foo V1.0 程序鉴别材料'], false],
+    [{ enabled: true, softwareName: 'R&D', softwareVersion: '<1>', pageNumberEnabled: false }, ['R&amp;D &lt;1&gt; 程序鉴别材料'], false],
+    [{ enabled: true, softwareName: 'a\u0001b\ud800', softwareVersion: '2', pageNumberEnabled: false }, ['ab 2 程序鉴别材料'], false],
+    [{ enabled: false, softwareName: '', softwareVersion: '', pageNumberEnabled: false }, [], false],
+  ];
+  for (const [settings, texts, pageField] of cases) {
+    const xml = buildHeaderXml(settings);
+    assert.ok(xml.startsWith('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:hdr xmlns:w="'));
+    assert.ok(xml.includes('<w:pPr><w:tabs><w:tab w:val="right" w:pos="8306"/></w:tabs></w:pPr>'));
+    assert.ok(!xml.includes('w:pStyle'), 'the header paragraph names no style');
+    assert.deepEqual(textsOf(xml), texts, JSON.stringify(settings));
+    assert.equal(xml.includes('<w:instrText xml:space="preserve"> PAGE </w:instrText>'), pageField);
+    assert.equal(xml.split('\n').length, 2, 'declaration and one line');
+  }
+  const pageRun = buildHeaderXml({ pageNumberEnabled: true }).match(/<w:r>.*<\/w:r>/)[0];
+  assert.ok(pageRun.includes('<w:sz w:val="18"/><w:szCs w:val="18"/></w:rPr><w:tab/><w:fldChar w:fldCharType="begin"/>'));
+});
+
+test('a header text too long for one line is cut so that it cannot wrap and push the code down', () => {
+  const cases = [
+    // [name, page numbers on, longest header text in display units]
+    [han(40), false, 79],
+    [han(40), true, 69],
+    ['n'.repeat(200), true, 69],
+  ];
+  for (const [name, pageNumberEnabled, capacity] of cases) {
+    const [text] = textsOf(buildHeaderXml({ enabled: true, softwareName: name, softwareVersion: 'V1', pageNumberEnabled }));
+    assert.ok(text.endsWith('…'));
+    assert.ok(lineUnits(text) <= capacity && lineUnits(text) >= capacity - 1, `${lineUnits(text)} units`);
+    assert.ok(name.startsWith(text.slice(0, -1)));
+  }
+  const fitting = 'F'.repeat(50);
+  assert.deepEqual(
+    textsOf(buildHeaderXml({ enabled: true, softwareName: fitting, softwareVersion: 'V1.0', pageNumberEnabled: true })).map(unescape),
+    [`${fitting} V1.0 程序鉴别材料`, '1'],
+  );
+});

@@ -1,0 +1,193 @@
+// WordprocessingML text of the main document part and of the page header, plus the
+// rules shared with the print page and the window: the output file name, the header
+// text and tab expansion. Pure functions from values to text.
+
+import { fitFontSize, fitLine } from '../engine/layout.js';
+
+const WORD_MAIN_NS = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
+const RELATIONSHIPS_NS =
+  'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
+
+const LINE_PITCH_TWIPS = 312;
+const HEADER_DISTANCE_TWIPS = 284;
+const HEADER_TAB_POS_TWIPS = 8306;
+const HEADER_FONT_SIZE_PT = 9;
+const HEADER_SIZE_HALF_POINTS = HEADER_FONT_SIZE_PT * 2;
+// A header that wraps to a second line pushes the body down and every page's last code
+// line onto a page of its own, so the header text is kept to one line (as on the print
+// page) with the same cut the code lines get. The right-aligned page number needs room
+// for a gap and up to five digits.
+const HEADER_CAPACITY_UNITS = fitFontSize([], { fontSizesPt: [HEADER_FONT_SIZE_PT] }).capacityUnits;
+const PAGE_NUMBER_ROOM_UNITS = 10;
+const DEFAULT_FONT_SIZE_PT = 8;
+const DEFAULT_TAB_WIDTH = 4;
+const MATERIAL_WORDS = '程序鉴别材料';
+const DEFAULT_DOCUMENT_NAME = 'code.docx';
+const RESERVED_FILE_NAME_CHARS = new Set(['<', '>', ':', '"', '/', '\\', '|', '?', '*']);
+
+// String.prototype.trim removes exactly the white space this system trims by:
+// U+0009-U+000D, U+0020, U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F,
+// U+205F, U+3000 and U+FEFF.
+const trimmed = (value) => (value == null ? '' : String(value)).trim();
+
+// --- file name -------------------------------------------------------------------
+
+/** Replaces control and reserved characters by "_" and strips leading/trailing dots and spaces. */
+export function sanitizeFileName(text, fallback = DEFAULT_DOCUMENT_NAME) {
+  let out = '';
+  for (const ch of String(text ?? '')) {
+    out += ch.codePointAt(0) < 0x20 || RESERVED_FILE_NAME_CHARS.has(ch) ? '_' : ch;
+  }
+  out = out.replace(/^[. ]+/, '').replace(/[. ]+$/, '');
+  return out === '' ? fallback : out;
+}
+
+/** File name of the Word document for a record with softwareName and softwareVersion. */
+export function defaultDocumentName(options = {}) {
+  const name = trimmed(options?.softwareName);
+  const version = trimmed(options?.softwareVersion);
+  if (name === '' || version === '') return DEFAULT_DOCUMENT_NAME;
+  return sanitizeFileName(`${name}${version}${MATERIAL_WORDS}.docx`, DEFAULT_DOCUMENT_NAME);
+}
+
+// --- text filters ----------------------------------------------------------------
+
+const isXmlChar = (cp) =>
+  cp === 0x09 || cp === 0x0a || cp === 0x0d ||
+  (cp >= 0x20 && cp <= 0xd7ff) ||
+  (cp >= 0xe000 && cp <= 0xfffd) ||
+  (cp >= 0x10000 && cp <= 0x10ffff);
+
+/** Drops every code point that XML 1.0 cannot carry (controls, lone surrogates, U+FFFE/F). */
+export function filterXmlChars(text) {
+  let out = '';
+  // for..of yields a lone surrogate as a code point of its own, which isXmlChar refuses.
+  for (const ch of String(text)) {
+    if (isXmlChar(ch.codePointAt(0))) out += ch;
+  }
+  return out;
+}
+
+const XML_ENTITIES = [
+  ['&', '&amp;'], // first, so the entities written below are not escaped again
+  ['<', '&lt;'],
+  ['>', '&gt;'],
+  ['"', '&quot;'],
+  ["'", '&apos;'],
+];
+
+export function escapeXml(text) {
+  let out = String(text);
+  for (const [ch, entity] of XML_ENTITIES) out = out.split(ch).join(entity);
+  return out;
+}
+
+/** Every TAB becomes exactly tabWidth spaces; no tab stops. */
+export function expandTabs(text, tabWidth = DEFAULT_TAB_WIDTH) {
+  return String(text).split('\t').join(' '.repeat(tabWidth ?? DEFAULT_TAB_WIDTH));
+}
+
+// --- paragraphs ------------------------------------------------------------------
+
+const runProperties = (halfPoints) =>
+  '<w:rPr><w:rFonts w:ascii="Consolas" w:hAnsi="Consolas" w:eastAsia="宋体" w:cs="Consolas"/>' +
+  `<w:sz w:val="${halfPoints}"/><w:szCs w:val="${halfPoints}"/></w:rPr>`;
+
+const PAGE_BREAK_RUN = '<w:r><w:br w:type="page"/></w:r>';
+
+/** One code line as a w:p element: exact 312-twip line, direct formatting, optional page break. */
+export function buildParagraph(line, options = {}) {
+  const fontSizePt = options.fontSizePt ?? DEFAULT_FONT_SIZE_PT;
+  const halfPoints = Math.floor(fontSizePt * 2 + 0.5);
+  const tabWidth = options.tabWidth ?? DEFAULT_TAB_WIDTH;
+  let text = filterXmlChars(expandTabs(line, tabWidth));
+  const capacity = options.capacityUnits;
+  if (capacity != null && capacity !== 0 && options.overflowStrategy !== 'wrap') {
+    text = fitLine(text, capacity, { strategy: 'truncate', tabWidth: DEFAULT_TAB_WIDTH }).line;
+  }
+  const rPr = runProperties(halfPoints);
+  return (
+    '<w:p><w:pPr><w:widowControl w:val="0"/>' +
+    `<w:spacing w:before="0" w:after="0" w:line="${LINE_PITCH_TWIPS}" w:lineRule="exact"/>` +
+    `${rPr}</w:pPr><w:r>${rPr}<w:t xml:space="preserve">${escapeXml(text)}</w:t></w:r>` +
+    `${options.pageBreakAfter ? PAGE_BREAK_RUN : ''}</w:p>`
+  );
+}
+
+// --- main document part ----------------------------------------------------------
+
+/** The template's main document text with its body replaced by one paragraph per line. */
+export function buildDocumentXml(templateXml, model, options = {}) {
+  const documentStart = templateXml.indexOf('<w:document');
+  if (documentStart < 0) throw new Error('template document.xml is missing w:document');
+  const prefix = templateXml.slice(0, templateXml.indexOf('>', documentStart) + 1);
+
+  const sectStart = templateXml.search(/<w:sectPr(?=[\s/>])/);
+  const sectEnd = sectStart < 0 ? -1 : templateXml.indexOf('</w:sectPr>', sectStart);
+  if (sectEnd < 0) throw new Error('template document.xml is missing w:sectPr');
+  let sectPr = templateXml
+    .slice(sectStart, sectEnd + '</w:sectPr>'.length)
+    .replace(/w:header=(?:"\d+"|'\d+')/, `w:header="${HEADER_DISTANCE_TWIPS}"`);
+  if (options.headerRid != null) {
+    const startTagEnd = sectPr.indexOf('>') + 1;
+    sectPr =
+      sectPr.slice(0, startTagEnd) +
+      `<w:headerReference w:type="default" r:id="${options.headerRid}"/>` +
+      sectPr.slice(startTagEnd);
+  }
+
+  const paragraphOptions = {
+    fontSizePt: model.fontSizePt,
+    capacityUnits: model.capacityUnits,
+    overflowStrategy: options.overflowStrategy ?? 'truncate',
+    tabWidth: options.tabWidth ?? DEFAULT_TAB_WIDTH,
+  };
+  const paragraphs = [];
+  for (const page of model.pages) {
+    const breakAfterPage = page.number !== model.pageCount;
+    page.lines.forEach((line, index) => {
+      const pageBreakAfter = breakAfterPage && index === page.lines.length - 1;
+      paragraphs.push(buildParagraph(line, { ...paragraphOptions, pageBreakAfter }));
+    });
+  }
+  return `${prefix}<w:body>${paragraphs.join('')}${sectPr}</w:body></w:document>`;
+}
+
+// --- page header -----------------------------------------------------------------
+
+/** The page-header line: name and version (untrimmed), plus the fixed words when the header is on. */
+export function headerText({ softwareName, softwareVersion, headerEnabled } = {}) {
+  const joined = [softwareName, softwareVersion]
+    .filter((part) => trimmed(part) !== '')
+    .join(' ');
+  if (!headerEnabled) return joined;
+  return joined === '' ? MATERIAL_WORDS : `${joined} ${MATERIAL_WORDS}`;
+}
+
+const PAGE_NUMBER_FIELD =
+  '<w:tab/><w:fldChar w:fldCharType="begin"/><w:instrText xml:space="preserve"> PAGE </w:instrText>' +
+  '<w:fldChar w:fldCharType="separate"/><w:t>1</w:t><w:fldChar w:fldCharType="end"/>';
+
+/** The complete word/header1.xml: header text at the left, PAGE field at the right tab stop. */
+export function buildHeaderXml(settings) {
+  const fullText = filterXmlChars(
+    headerText({
+      softwareName: settings.softwareName,
+      softwareVersion: settings.softwareVersion,
+      headerEnabled: settings.enabled,
+    }),
+  );
+  const capacity =
+    HEADER_CAPACITY_UNITS - (settings.pageNumberEnabled ? PAGE_NUMBER_ROOM_UNITS : 0);
+  const text = fitLine(fullText, capacity, { strategy: 'truncate' }).line;
+  const rPr = runProperties(HEADER_SIZE_HALF_POINTS);
+  const textRun =
+    text === '' ? '' : `<w:r>${rPr}<w:t xml:space="preserve">${escapeXml(text)}</w:t></w:r>`;
+  const pageRun = settings.pageNumberEnabled ? `<w:r>${rPr}${PAGE_NUMBER_FIELD}</w:r>` : '';
+  return (
+    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' +
+    `<w:hdr xmlns:w="${WORD_MAIN_NS}" xmlns:r="${RELATIONSHIPS_NS}"><w:p><w:pPr><w:tabs>` +
+    `<w:tab w:val="right" w:pos="${HEADER_TAB_POS_TWIPS}"/></w:tabs></w:pPr>` +
+    `${textRun}${pageRun}</w:p></w:hdr>`
+  );
+}
