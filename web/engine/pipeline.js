@@ -6,7 +6,7 @@ import { buildIgnoreMatcher, scanProject } from './scan.js';
 import { admitFile } from './decoding.js';
 import { detectLanguage } from './languages.js';
 import { stripComments } from './stripper.js';
-import { LineSelector, createSummary } from './selection.js';
+import { LineSelector, createSummary, detachedLine } from './selection.js';
 import { paginate } from './layout.js';
 
 const CANCEL_MESSAGE = 'Extraction cancelled';
@@ -146,7 +146,7 @@ export async function runExtraction({ source, overrides, onProgress, signal } = 
       commentLines += stripped.commentLines;
       blankLines += stripped.blankLines;
       if (selector) for (const line of stripped.lines) selector.push(line);
-      else for (const line of stripped.lines) allLines.push(line);
+      else for (const line of stripped.lines) allLines.push(detachedLine(line));
     }
     done += 1;
     report({ phase: 'extract', done, total, file: file.path });
