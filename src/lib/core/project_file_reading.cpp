@@ -87,9 +87,9 @@ bool is_within_root(std::string_view root, std::string_view path) {
 }
 
 Result<Bytes> read_project_file(const std::string& root, const std::string& path) {
+  if (holds_nul(path)) return Result<Bytes>::failure(std::string(nul_in_path_text));
   auto canonical_root = open_canonical(root);
   if (!canonical_root.ok()) return Result<Bytes>::failure(canonical_root.error());
-  if (holds_nul(path)) return Result<Bytes>::failure(std::string(nul_in_path_text));
 
   const std::string joined = join_project_path(canonical_root.value().path, path);
   // O_NONBLOCK: opening a FIFO must not wait for a writer. A missing file fails
