@@ -4,9 +4,10 @@
 //   node bench/extraction-bench.mjs --keep     # leaves the trees for a profiler
 //
 // Every engine run happens in a child process of its own, so that its peak RSS is its own.
-// Speed is compared on whole-process wall time (Node start-up included) against cloc's
-// wall time on the same tree, the two interleaved round by round so that a busy machine
-// slows both alike. Memory is looked at three ways: peak RSS, the heap that stays live
+// Speed is compared against cloc's wall time on the same tree, the two interleaved round
+// by round so that a busy machine slows both alike: once with the engine's whole-process
+// wall time (Node start-up and module loading included), once with the time that
+// runExtraction itself takes. Memory is looked at three ways: peak RSS, the heap that stays live
 // (sampled after a forced collection every 100 files), and a run whose old space is capped
 // far below the size of the tree.
 
@@ -34,23 +35,44 @@ const TREES = [
   { name: 'huge', parts: [...LARGE, ...MORE] },
 ];
 
-// One engine run; `mode` is "default", "unlimited" or "retained" (default options, with a
-// forced collection and a heap sample every 100 files; needs --expose-gc).
+// Files of about 1 MB that each keep one line: the selection must not hold the texts that
+// its lines were cut from.
+const COMMENT_HEAVY_FILES = 150;
+
+function commentHeavySource() {
+  const text = `int kept_line = 1;\n/*${' a long comment\n'.repeat(65536)}*/\n`;
+  const bytes = new TextEncoder().encode(text);
+  const files = Array.from({ length: COMMENT_HEAVY_FILES }, (_, i) => ({
+    path: `src/file${String(i).padStart(4, '0')}.c`,
+    name: `file${String(i).padStart(4, '0')}.c`,
+    extension: '.c',
+    size: bytes.length,
+  }));
+  return {
+    listFiles: async () => ({ files: files.map((file) => ({ ...file })), errors: [] }),
+    readFile: async () => bytes.slice(),
+    readMetadata: async (file) => ({ ...file }),
+  };
+}
+
+// One engine run; `mode` is "default", "unlimited", "retained" (default options, with a
+// forced collection and a heap sample every 100 files; needs --expose-gc) or
+// "comment-heavy" (like "retained", over the comment-heavy files in memory).
 async function child(dir, mode) {
   const { runExtraction } = await import('../web/engine/pipeline.js');
   const { createFsProjectSource } = await import('../tests/support/fs-project-source.js');
+  const sampling = mode === 'retained' || mode === 'comment-heavy';
   let liveHeap = 0;
-  const onProgress =
-    mode === 'retained'
-      ? (event) => {
-          if (event.phase === 'extract' && event.done % 100 !== 0) return;
-          globalThis.gc();
-          liveHeap = Math.max(liveHeap, v8.getHeapStatistics().used_heap_size);
-        }
-      : undefined;
+  const onProgress = sampling
+    ? (event) => {
+        if (event.phase === 'extract' && event.done % 100 !== 0) return;
+        globalThis.gc();
+        liveHeap = Math.max(liveHeap, v8.getHeapStatistics().used_heap_size);
+      }
+    : undefined;
   const started = performance.now();
   const result = await runExtraction({
-    source: createFsProjectSource(dir),
+    source: mode === 'comment-heavy' ? commentHeavySource() : createFsProjectSource(dir),
     overrides: mode === 'unlimited' ? { linesToExtract: Infinity } : {},
     onProgress,
   });
@@ -138,7 +160,7 @@ async function main() {
     }
 
     console.log('speed (default options: 3000 lines, head and tail)');
-    console.log('  tree     MB  files | cloc s | engine wall s (in run) | cloc / engine');
+    console.log('  tree     MB  files | cloc s | engine wall s (in run) | cloc / engine wall | cloc / engine run');
     for (const { spec, size, cloc, engine } of rows) {
       console.log(
         `  ${spec.name.padEnd(5)} ${row([
@@ -149,7 +171,9 @@ async function main() {
           ['|', 1],
           [`${s(engine.wallMs)} (${s(engine.ms)})`, 22],
           ['|', 1],
-          [`${(cloc.ms / engine.wallMs).toFixed(1)}x`, 13],
+          [`${(cloc.ms / engine.wallMs).toFixed(1)}x`, 18],
+          ['|', 1],
+          [`${(cloc.ms / engine.ms).toFixed(1)}x`, 17],
         ])}`,
       );
     }
@@ -173,6 +197,12 @@ async function main() {
         ])}`,
       );
     }
+
+    const heavy = runEngine('', 'comment-heavy', ['--expose-gc']);
+    console.log(
+      `\n${COMMENT_HEAVY_FILES} files of 1 MB in memory, one kept line each: live heap ` +
+        `${heavy.failed ?? `${mb(heavy.liveHeap)} MB`}, ${heavy.totalLines} lines selected`,
+    );
 
     console.log('\nunlimited runs (every kept line is held until the pages are made, by design)');
     for (const { spec, unlimited } of rows) {

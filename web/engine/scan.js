@@ -36,29 +36,27 @@ export const defaultIgnorePatterns = Object.freeze([
 
 /** An empty record of the files the scan leaves out and the warnings it meets. */
 export function createScanReport() {
+  /** @type {FileReason[]} */ const ignored = [];
+  /** @type {FileReason[]} */ const skipped = [];
+  /** @type {ExtractionWarning[]} */ const warnings = [];
+  const counts = () => ({ ignored: ignored.length, skipped: skipped.length, warnings: warnings.length });
+  const copies = (list) => list.map((entry) => ({ ...entry }));
   return {
-    /** @type {FileReason[]} */ ignored: [],
-    /** @type {FileReason[]} */ skipped: [],
-    /** @type {ExtractionWarning[]} */ warnings: [],
+    ignored,
+    skipped,
+    warnings,
     ignore(path, reason = "ignored") {
-      this.ignored.push({ path, reason });
+      ignored.push({ path, reason });
     },
     skip(path, reason = "skipped") {
-      this.skipped.push({ path, reason });
+      skipped.push({ path, reason });
     },
     warn(message, path = "") {
-      this.warnings.push({ message, path });
+      warnings.push({ message, path });
     },
-    counts() {
-      return { ignored: this.ignored.length, skipped: this.skipped.length, warnings: this.warnings.length };
-    },
+    counts,
     toJSON() {
-      return {
-        ignored: this.ignored.map((entry) => ({ ...entry })),
-        skipped: this.skipped.map((entry) => ({ ...entry })),
-        warnings: this.warnings.map((entry) => ({ ...entry })),
-        counts: this.counts(),
-      };
+      return { ignored: copies(ignored), skipped: copies(skipped), warnings: copies(warnings), counts: counts() };
     },
   };
 }

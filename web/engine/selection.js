@@ -9,6 +9,15 @@ const SPLIT_ERROR = 'headLines + tailLines must equal the selection limit';
 const isCount = (value) => Number.isInteger(value) && value >= 0;
 
 /**
+ * A copy of a line that shares no storage with the text it was cut from. Script engines
+ * keep a substring as a view of its whole source text, so a held line would otherwise keep
+ * its entire file alive: a selection of one line from each of many large files would hold
+ * all of those files. Concatenating makes a rope, and slicing a rope first flattens it into
+ * fresh storage of the line's own length.
+ */
+export const detachedLine = (line) => (' ' + line).slice(1);
+
+/**
  * Cuts a stream of lines to its first `headLimit` and last `tailLimit` lines ("head-tail")
  * or its first `limit` lines ("continuous"), holding only a bounded number of lines.
  * Both buffers grow as lines arrive, so a huge limit costs nothing until lines come.
@@ -43,8 +52,9 @@ export class LineSelector {
     this.totalLines = 0;
   }
 
-  /** @param {string} line */
-  push(line) {
+  /** @param {string} text */
+  push(text) {
+    const line = detachedLine(text);
     this.totalLines += 1;
     if (this.head.length < this.limit) this.head.push(line);
     if (this.keepsTail) {

@@ -1,10 +1,21 @@
 // The portable commands: one row each (see core/dispatcher.h for the row's parts).
 #include "core/dispatcher.h"
+#include "core/listing_json.h"
+#include "core/output_files.h"
+#include "core/project_file_reading.h"
+#include "core/project_listing.h"
 
 namespace qw {
 
 std::span<const CommandRow> portable_commands() {
   static const std::vector<CommandRow> rows = {
+      inline_command<list_project_files, write_project_listing_json, arg::String<"root">>("list_project_files"),
+      inline_command<read_project_file, reply::byte_array_reply, arg::String<"root">, arg::String<"path">>(
+          "read_project_file"),
+      inline_command<save_output_file, reply::null_reply, arg::String<"path">, arg::Bytes<"bytes">>(
+          "save_output_file"),
+      inline_command<save_output_file_in_directory, reply::string_reply, arg::String<"directory">,
+                     arg::String<"fileName">, arg::Bytes<"bytes">>("save_output_file_in_directory"),
   };
   return rows;
 }

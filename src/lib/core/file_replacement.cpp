@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "core/canonical_path.h"
@@ -44,10 +45,17 @@ Result<Unit> failure_removing(const std::string& temporary, std::string error) {
   return Result<Unit>::failure(std::move(error));
 }
 
+// The directory part of `path` as a prefix for a sibling's name: "out/doc.docx" ->
+// "out/", "doc.docx" -> "".
+std::string sibling_prefix(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 }  // namespace
 
 std::string parent_directory(const std::string& path) {
-  std::size_t end = path.find_last_not_of('/');
+  const std::size_t end = path.find_last_not_of('/');
   if (end == std::string::npos) return {};
   const std::size_t slash = path.rfind('/', end);
   if (slash == std::string::npos) return {};
@@ -78,11 +86,6 @@ Result<Unit> create_directory_all(const std::string& directory) {
     pending.push_back(parent);
   }
   return Unit{};
-}
-
-std::string sibling_prefix(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 Result<TemporaryFile> create_temporary_beside(const std::string& target) {
@@ -117,7 +120,15 @@ Result<Unit> write_file_replacing(const std::string& path, std::span<const std::
   if (!created.ok()) return Result<Unit>::failure(created.error());
   const std::string temporary = created.value().path;
   FileDescriptor fd(created.value().fd);
-  if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd.get(), existing.st_mode & 07777);
+  if (exists && S_ISREG(existing.st_mode)) {
+    // The replacement keeps the earlier file's owner where this process may set it
+    // (root, or a group it belongs to), then its permission bits.
+    if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0 &&
+        ::fchown(fd.get(), static_cast<uid_t>(-1), existing.st_gid) != 0) {
+      // the writer's own owner and group stand
+    }
+    ::fchmod(fd.get(), existing.st_mode & 07777);
+  }
 
   std::size_t written = 0;
   while (written < bytes.size()) {

@@ -18,12 +18,9 @@ Result<Unit> create_directory_all(const std::string& directory);
 // "/x" -> "/", and "" for a bare name or a path with no component.
 std::string parent_directory(const std::string& path);
 
-// The directory part of `path` ("" for a bare name), as a prefix to put a sibling
-// name after: "out/doc.docx" -> "out/", "doc.docx" -> "".
-std::string sibling_prefix(const std::string& path);
-
-// A fresh empty file beside `target`, opened for writing; for callers that have
-// something else (the printer) fill it before `replace_file` moves it into place.
+// A fresh empty file beside `target`, opened for writing (the caller closes `fd`);
+// for callers that have something else, such as the printer, fill it before
+// `replace_file` moves it into place.
 struct TemporaryFile {
   std::string path;
   int fd = -1;
@@ -36,7 +33,7 @@ Result<Unit> replace_file(const std::string& temporary, const std::string& targe
 
 // Writes `bytes` to `path` through a temporary file. A read-only file at the target
 // is refused as the system would refuse writing it, and a replaced file keeps its
-// permission bits.
+// permission bits (and its owner, where this process may set it).
 Result<Unit> write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace qw

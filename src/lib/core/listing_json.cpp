@@ -61,7 +61,7 @@ void write_errors_member_json(std::string& out, const std::vector<ListingError>&
   write_array_member(out, "errors", errors, write_listing_error_json);
 }
 
-std::string write_project_listing_json(ProjectListing listing) {
+std::string write_project_listing_json(const ProjectListing& listing) {
   std::string out;
   out.reserve(64 + listing.files.size() * 96);
   out.push_back('{');

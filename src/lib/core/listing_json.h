@@ -7,7 +7,7 @@
 
 namespace qw {
 
-std::string write_project_listing_json(ProjectListing listing);
+std::string write_project_listing_json(const ProjectListing& listing);
 
 void write_files_member_json(std::string& out, const std::vector<ProjectFile>& files);
 void write_errors_member_json(std::string& out, const std::vector<ListingError>& errors);

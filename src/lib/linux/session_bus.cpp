@@ -6,7 +6,6 @@
 #include <string>
 
 namespace qw::linux_host {
-namespace {
 
 bool session_bus_reachable() {
   if (const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return true;
@@ -15,8 +14,6 @@ bool session_bus_reachable() {
   struct stat status;
   return stat((std::string(runtime) + "/bus").c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
-
-}  // namespace
 
 void use_memory_settings_without_session_bus() {
   if (!session_bus_reachable()) g_setenv("GSETTINGS_BACKEND", "memory", FALSE);

@@ -107,6 +107,10 @@ TEST(OutputFiles, ReplacesContentModeAndLinks) {
   TempTree t;
   t.file("doc.docx", "a much longer earlier document");
   ASSERT_EQ(::chmod(t.path("doc.docx").c_str(), 0640), 0);
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    ASSERT_EQ(::chown(t.path("doc.docx").c_str(), qw::test::nobody_uid, qw::test::nobody_gid), 0);
+  }
   t.file("target.txt", "link target");
   t.link("target.txt", "linked.docx");
   ASSERT_TRUE(qw::save_output_file_in_directory(t.root(), "doc.docx", bytes_of("short")).ok());
@@ -115,6 +119,9 @@ TEST(OutputFiles, ReplacesContentModeAndLinks) {
   struct stat info {};
   ASSERT_EQ(::stat(t.path("doc.docx").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+  if (as_root) {
+    EXPECT_EQ(info.st_uid, qw::test::nobody_uid);
+  }
   ASSERT_EQ(::lstat(t.path("linked.docx").c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link itself is replaced";
   EXPECT_EQ(t.read("linked.docx"), "replaced");

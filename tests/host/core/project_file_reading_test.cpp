@@ -97,6 +97,7 @@ TEST_F(ReadingTree, ReadsInsideRefusesOutside) {
       {t.path("nowhere"), "src/main.rs", "error: " + not_found},
       {t.path("proj"), std::string("src\0main.rs", 11), "error: " + std::string(qw::nul_in_path_text)},
       {t.path("proj") + std::string("\0", 1), "src/main.rs", "error: " + std::string(qw::nul_in_path_text)},
+      {t.path("nowhere"), std::string("a\0", 2), "error: " + std::string(qw::nul_in_path_text)},
   };
   for (const auto& c : cases) {
     const auto result = qw::read_project_file(c.root, c.path);

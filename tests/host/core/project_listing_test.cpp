@@ -182,6 +182,25 @@ TEST(ProjectListing, OddNamesAreListedLossily) {
   EXPECT_EQ(listing.files[4].size, 3u);
 }
 
+TEST(ProjectListing, EqualPathsKeepTheWalkOrder) {
+  // 64 names that differ only in one invalid byte all read as "x" + U+FFFD; enough of
+  // them that an unstable sort would scramble their byte order.
+  TempTree t;
+  t.file("a");
+  t.file("z");
+  for (int byte = 0x80; byte <= 0xBF; ++byte) {
+    t.file("x" + std::string(1, static_cast<char>(byte)), std::string(byte - 0x80, '.'));
+  }
+  const auto listing = listed(t.root());
+  ASSERT_EQ(listing.files.size(), 66u);
+  EXPECT_EQ(listing.files.front().path, "a");
+  EXPECT_EQ(listing.files.back().path, "z");
+  for (std::size_t i = 1; i <= 64; ++i) {
+    EXPECT_EQ(listing.files[i].path, "x\xEF\xBF\xBD");
+    EXPECT_EQ(listing.files[i].size, i - 1);
+  }
+}
+
 TEST(ProjectListing, DeepTreeBeyondPathMax) {
   TempTree t;
   const std::string name(200, 'd');

@@ -61,8 +61,9 @@ test("the scan report", () => {
   assert.deepEqual(report.counts(), { ignored: 0, skipped: 0, warnings: 0 });
   report.ignore("a");
   report.ignore("b", "why");
-  report.skip("c");
-  report.warn("careful");
+  const { skip, warn } = report;
+  skip("c");
+  warn("careful");
   report.warn("look", "d");
   const json = report.toJSON();
   assert.deepEqual(json, {

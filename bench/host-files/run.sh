@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Listing 100,000 files with list_project_files against find on the same tree, and
+# read_project_file throughput, in one run. Usage: bash bench/host-files/run.sh [TREE]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+tree="${1:-/tmp/quirewise-bench-tree}"
+runs=5
+
+cmake -S . -B build >/dev/null
+cmake --build build --target host_files_bench -j3 >/dev/null
+bench=build/bench/host-files/host_files_bench
+[ -d "$tree" ] || "$bench" make-tree "$tree"
+
+echo "tree: $tree ($(find "$tree" -type f | wc -l) files), best of $runs runs, warm cache"
+"$bench" list "$tree" "$runs"
+
+best_of() {
+  local best=0
+  for _ in $(seq "$runs"); do
+    local start elapsed
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    elapsed=$(( $(date +%s%N) - start ))
+    if [ "$best" -eq 0 ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
+  done
+  printf '%d.%03d' $(( best / 1000000000 )) $(( best / 1000000 % 1000 ))
+}
+echo "find (names only)                         $(best_of find "$tree") s"
+echo "find -printf '%P %s' (names and sizes)    $(best_of find "$tree" -printf '%P %s\n') s"
+
+"$bench" read "$tree" "$runs"
+
+if [ -f tests/e2e/harness.js ] && [ -x build/src/main/quirewise-automation ]; then
+  dbus-run-session -- xvfb-run -a node bench/host-files/page-read.mjs "$tree"
+else
+  echo "page: no e2e harness or automation build here; only the C++ bodies were measured"
+fi

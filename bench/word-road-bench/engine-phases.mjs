@@ -1,0 +1,58 @@
+// Where the engine's share of the Word road goes, phase by phase, measured under Node
+// over the same tree the application reads: reading from disk, decoding and admission,
+// language detection and stripping, selection and pages, and the Word package.
+//
+//   node bench/word-road-bench/engine-phases.mjs TREE_DIR
+
+import { createFsProjectSource } from '../../tests/support/fs-project-source.js';
+import { admitFile, LineSelector, paginate, scanProject } from '../../web/engine/index.js';
+import { detectLanguage } from '../../web/engine/languages.js';
+import { stripComments } from '../../web/engine/stripper.js';
+import { generateDocx } from '../../web/writers/index.js';
+
+export async function enginePhases(dir) {
+  const source = createFsProjectSource(dir);
+  const ms = { listing: 0, reading: 0, decoding: 0, stripping: 0, selecting: 0, writing: 0 };
+  let started = performance.now();
+  const { files } = await scanProject(source, {});
+  ms.listing = performance.now() - started;
+
+  const selector = new LineSelector({ limit: 3000, mode: 'head-tail' });
+  let bytesRead = 0;
+  for (const file of files) {
+    started = performance.now();
+    const bytes = await source.readFile(file);
+    bytesRead += bytes.length;
+    const read = performance.now();
+    const admission = admitFile({ path: file.path, bytes, encoding: 'auto' });
+    const decoded = performance.now();
+    ms.reading += read - started;
+    ms.decoding += decoded - read;
+    if (admission.skip) continue;
+    const profile = detectLanguage(file.path, admission.text);
+    const { lines } = stripComments(admission.text, profile ?? null, {
+      removeComments: true,
+      removeBlankLines: true,
+      includeUnknown: true,
+    });
+    const stripped = performance.now();
+    ms.stripping += stripped - decoded;
+    for (const line of lines) selector.push(line);
+    ms.selecting += performance.now() - stripped;
+  }
+  started = performance.now();
+  const selection = selector.finish();
+  const model = paginate(selection.lines, { linesPerPage: 50 });
+  ms.selecting += performance.now() - started;
+
+  started = performance.now();
+  const docx = await generateDocx(model, {});
+  ms.writing = performance.now() - started;
+  return { ms, files: files.length, bytesRead, pages: model.pageCount, docxBytes: docx.length };
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) {
+  const dir = process.argv[2];
+  if (!dir) throw new Error('usage: node engine-phases.mjs TREE_DIR');
+  console.log(JSON.stringify(await enginePhases(dir), null, 2));
+}
