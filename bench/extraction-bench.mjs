@@ -4,9 +4,10 @@
 //   node bench/extraction-bench.mjs --keep     # leaves the trees for a profiler
 //
 // Every engine run happens in a child process of its own, so that its peak RSS is its own.
-// Speed is compared on whole-process wall time (Node start-up included) against cloc's
-// wall time on the same tree, the two interleaved round by round so that a busy machine
-// slows both alike. Memory is looked at three ways: peak RSS, the heap that stays live
+// Speed is compared against cloc's wall time on the same tree, the two interleaved round
+// by round so that a busy machine slows both alike: once with the engine's whole-process
+// wall time (Node start-up and module loading included), once with the time that
+// runExtraction itself takes. Memory is looked at three ways: peak RSS, the heap that stays live
 // (sampled after a forced collection every 100 files), and a run whose old space is capped
 // far below the size of the tree.
 
@@ -159,7 +160,7 @@ async function main() {
     }
 
     console.log('speed (default options: 3000 lines, head and tail)');
-    console.log('  tree     MB  files | cloc s | engine wall s (in run) | cloc / engine');
+    console.log('  tree     MB  files | cloc s | engine wall s (in run) | cloc / engine wall | cloc / engine run');
     for (const { spec, size, cloc, engine } of rows) {
       console.log(
         `  ${spec.name.padEnd(5)} ${row([
@@ -170,7 +171,9 @@ async function main() {
           ['|', 1],
           [`${s(engine.wallMs)} (${s(engine.ms)})`, 22],
           ['|', 1],
-          [`${(cloc.ms / engine.wallMs).toFixed(1)}x`, 13],
+          [`${(cloc.ms / engine.wallMs).toFixed(1)}x`, 18],
+          ['|', 1],
+          [`${(cloc.ms / engine.ms).toFixed(1)}x`, 17],
         ])}`,
       );
     }

@@ -6,7 +6,7 @@
 // each command in one piece too, and a thread-pool round trip per call would make the
 // benchmark measure Node's scheduling instead of the engine.
 
-import { closeSync, constants, fstatSync, lstatSync, openSync, readdirSync, readSync, realpathSync } from 'node:fs';
+import { constants, lstatSync, readdirSync, readFileSync, realpathSync } from 'node:fs';
 import { basename, dirname, join, sep } from 'node:path';
 import { extensionOf } from '../../web/engine/paths.js';
 
@@ -69,22 +69,8 @@ export function createFsProjectSource(rootDir) {
       if (folder !== root() && !folder.startsWith(root() + sep)) {
         throw new Error(`Path is outside the project root: ${file.path}`);
       }
-      const fd = openSync(join(folder, basename(joined)), constants.O_RDONLY | constants.O_NOFOLLOW);
-      try {
-        const { size } = fstatSync(fd);
-        // Every byte is overwritten by the read, so the buffer need not be zeroed first.
-        const buffer = Buffer.allocUnsafeSlow(size);
-        const bytes = new Uint8Array(buffer.buffer, buffer.byteOffset, size);
-        let filled = 0;
-        while (filled < size) {
-          const count = readSync(fd, bytes, filled, size - filled, null);
-          if (count === 0) break;
-          filled += count;
-        }
-        return filled === size ? bytes : bytes.subarray(0, filled);
-      } finally {
-        closeSync(fd);
-      }
+      const bytes = readFileSync(join(folder, basename(joined)), { flag: constants.O_RDONLY | constants.O_NOFOLLOW });
+      return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     },
 
     async readMetadata(file) {

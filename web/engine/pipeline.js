@@ -25,9 +25,9 @@ const messageOf = (failure) => (failure instanceof Error ? failure.message : Str
 
 // The options in force: defaults, then the settings file, then the caller's overrides,
 // with the additional ignore patterns appended rather than replacing the list.
-function runOptions(config, overrides) {
+function runOptions(settingsFile, overrides) {
   const { additionalIgnorePatterns, ...optionOverrides } = overrides ?? {};
-  const options = mergeOptions(defaultOptions, config, optionOverrides);
+  const options = mergeOptions(defaultOptions, settingsFile, optionOverrides);
   if (Array.isArray(additionalIgnorePatterns) && additionalIgnorePatterns.length > 0) {
     options.ignorePatterns = [...(options.ignorePatterns ?? []), ...additionalIgnorePatterns];
   }
@@ -104,8 +104,8 @@ export async function runExtraction({ source, overrides, onProgress, signal } = 
   };
 
   checkCancelled(signal);
-  const config = await loadSettings(source);
-  const options = runOptions(config.config, overrides);
+  const settings = await loadSettings(source);
+  const options = runOptions(settings.config, overrides);
   const summary = createSummary();
   const filters = new Set((options.filters ?? []).map((entry) => String(entry).toLowerCase()));
 
@@ -174,5 +174,5 @@ export async function runExtraction({ source, overrides, onProgress, signal } = 
   for (const warning of model.warnings) summary.warn(warning.message, warning.path);
 
   report({ phase: 'done', done: total, total });
-  return { model, summary, selection, options, config };
+  return { model, summary, selection, options, config: settings };
 }

@@ -3,6 +3,7 @@
 // so the sequence can be followed step by step without a page.
 
 import { buildOverrides, validateForm } from './form.js';
+import { refuseEmptySelection } from './pdf-export.js';
 
 export const runTexts = Object.freeze({
   missingDirectory: '请选择项目目录。',
@@ -56,6 +57,7 @@ export function saveWordOutput(result, directory, services) {
 export function savePdfOutput(result, directory, services) {
   return asStep(runTexts.pdfFailed, async () => {
     const { options } = result;
+    refuseEmptySelection(result.model);
     const html = services.buildPrintHtml(result.model, {
       title: options.softwareName || runTexts.defaultPdfTitle,
       headerLeft: services.pdfHeaderText(options),

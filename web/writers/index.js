@@ -24,3 +24,4 @@ export {
 } from './docx-package.js';
 
 // print page
+export { buildPrintHtml, escapeHtml, printFontStack, printLinePitchPt } from './print-page.js';

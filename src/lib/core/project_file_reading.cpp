@@ -27,8 +27,8 @@ std::vector<std::string_view> split_names(std::string_view path) {
   return names;
 }
 
-// Reads to the end through `fd` into a buffer of the size fstat gave; a file that has
-// grown since is read on in chunks.
+}  // namespace
+
 Result<Bytes> read_to_end(const FileDescriptor& fd, std::uint64_t expected_size) {
   Bytes bytes;
   std::size_t filled = 0;
@@ -54,8 +54,6 @@ Result<Bytes> read_to_end(const FileDescriptor& fd, std::uint64_t expected_size)
   bytes.resize(filled);
   return bytes;
 }
-
-}  // namespace
 
 std::string join_project_path(std::string_view canonical_root, std::string_view path) {
   std::vector<std::string_view> names;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_descriptor.h"
 #include "core/host_error.h"
 
 namespace qw {
@@ -21,6 +22,10 @@ std::string join_project_path(std::string_view canonical_root, std::string_view 
 
 // Whether `path` is `root` or lies below it, comparing whole components.
 bool is_within_root(std::string_view root, std::string_view path);
+
+// Reads to the end through `fd` into a buffer of the size fstat gave; a file that has
+// grown since is read on in chunks.
+Result<std::vector<std::uint8_t>> read_to_end(const FileDescriptor& fd, std::uint64_t expected_size);
 
 Result<std::vector<std::uint8_t>> read_project_file(const std::string& root, const std::string& path);
 

@@ -3,6 +3,7 @@
 
 #include "linux/file_dialogs.h"
 #include "linux/file_manager_reveal.h"
+#include "linux/pdf_export_command.h"
 
 namespace qw::linux_host {
 
@@ -14,6 +15,8 @@ std::span<const CommandRow> platform_commands() {
                      arg::OptionalString<"defaultDir">>("pick_save_path"),
       inline_command<open_output_directory, reply::null_reply, arg::String<"path">>(
           "open_output_directory"),
+      task_command<save_pdf_in_directory, reply::string_reply, arg::CallingWindow, arg::String<"directory">,
+                   arg::String<"fileName">>("save_pdf_in_directory"),
   };
   return rows;
 }

@@ -143,6 +143,18 @@ test('a failing step shows its message, keeps the right figures and ends busy', 
       error: 'PDF 生成失败：PDF export timed out',
       lastResult: 'new',
     },
+    {
+      name: 'a PDF of no lines is refused before the host is asked to print',
+      format: 'pdf',
+      services: {
+        runExtraction: async () => ({ ...fakeResult(), model: { pageCount: 0, pages: [], totalLines: 0 } }),
+        exportPdf: async () => {
+          throw new Error('exportPdf must not be called');
+        },
+      },
+      error: 'PDF 生成失败：No source lines selected',
+      lastResult: 'new',
+    },
   ];
   for (const { name, format, services: broken, error, lastResult } of cases) {
     const win = windowState({ lastResult: previous });

@@ -1,0 +1,43 @@
+#include "core/pdf_export.h"
+
+#include <unistd.h>
+
+#include "core/canonical_path.h"
+#include "core/file_replacement.h"
+#include "core/output_files.h"
+
+namespace qw {
+
+namespace {
+
+Result<std::string> failure_removing(const std::string& temporary, std::string error) {
+  ::unlink(temporary.c_str());
+  return Result<std::string>::failure(std::move(error));
+}
+
+}  // namespace
+
+Result<std::string> export_pdf_in_directory(const std::string& directory, const std::string& file_name,
+                                            const PdfPrinter& print, const WaitClock& clock) {
+  auto name = check_output_file_name(file_name);
+  if (!name.ok()) return name;
+  const std::string joined = join_output_path(directory, name.value());
+  if (holds_nul(joined)) return Result<std::string>::failure(std::string(nul_in_path_text));
+  auto created = create_directory_all(directory);
+  if (!created.ok()) return Result<std::string>::failure(created.error());
+
+  auto temporary = create_temporary_beside(joined);
+  if (!temporary.ok()) return Result<std::string>::failure(temporary.error());
+  const std::string printed = temporary.value().path;
+  ::close(temporary.value().fd);
+
+  auto outcome = print(printed);
+  if (!outcome.ok()) return failure_removing(printed, outcome.error());
+  auto finished = wait_for_pdf_file(printed, clock);
+  if (!finished.ok()) return failure_removing(printed, finished.error());
+  auto replaced = replace_file(printed, joined);
+  if (!replaced.ok()) return Result<std::string>::failure(replaced.error());
+  return joined;
+}
+
+}  // namespace qw

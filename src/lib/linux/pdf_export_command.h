@@ -1,0 +1,20 @@
+#pragma once
+// The body of save_pdf_in_directory: it runs on a thread of its own, does the file
+// work there and hands only the printing to the main thread.
+
+#include <string>
+
+#include "core/host_error.h"
+#include "linux/host_window.h"
+
+namespace qw::linux_host {
+
+inline constexpr const char* print_request_dropped_text = "receiving on a closed channel";
+
+// Posts the print of `window`'s page to the main thread and waits for its outcome.
+// Never call it on the main thread: it would wait for itself.
+Result<Unit> request_pdf_print(HostWindow& window, const std::string& path);
+
+Result<std::string> save_pdf_in_directory(HostWindow& window, std::string directory, std::string file_name);
+
+}  // namespace qw::linux_host

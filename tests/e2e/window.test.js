@@ -1,0 +1,175 @@
+// The window in the real application: a project typed into the form, the start button,
+// and the document that the host writes next to the sources.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { startApp } from './harness.js';
+
+const screenshots = process.env.QW_SCREENSHOT_DIR ?? tmpdir();
+
+// 130 kept lines over two files: three pages of 50 lines.
+function writeProject(dir) {
+  mkdirSync(path.join(dir, 'src'), { recursive: true });
+  const lines = (prefix, count) =>
+    Array.from({ length: count }, (_, i) => `int ${prefix}${i} = ${i}; /* 注释 ${i} */`).join('\n');
+  writeFileSync(path.join(dir, 'src/a.c'), `// 文件头注释\n\n${lines('a', 80)}\n`);
+  writeFileSync(path.join(dir, 'src/b.c'), `${lines('b', 50)}\n\n\n`);
+  writeFileSync(path.join(dir, 'logo.png'), Buffer.from([137, 80, 78, 71, 13, 10, 26, 10, 0, 0]));
+}
+
+// Fills the form the way typing does (one input event per field), presses start and
+// waits for the run to end. Gives every feedback line seen on the way and at the end.
+async function runInWindow({ directory, name = '', version = '', format = 'docx' }) {
+  const type = (input, text) => {
+    input.value = text;
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const [nameField, versionField] = document.querySelectorAll(
+    '.desktop-header-settings > label:not(.desktop-check) > input',
+  );
+  type(document.querySelector('.desktop-row > input'), directory);
+  type(nameField, name);
+  type(versionField, version);
+  document.querySelector(`.desktop-radio > input[value=${format}]`).click();
+  await new Promise((resolve) => setTimeout(resolve, 50));
+
+  const feedback = document.querySelector('.desktop-feedback');
+  const seen = new Set();
+  const record = () => {
+    for (const line of feedback.children) seen.add(`${line.className}|${line.textContent}`);
+  };
+  const observer = new MutationObserver(record);
+  observer.observe(feedback, { childList: true, subtree: true, characterData: true });
+  const start = document.querySelector('button.primary');
+  start.click();
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  record();
+  while (start.disabled) await new Promise((resolve) => setTimeout(resolve, 20));
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  record();
+  observer.disconnect();
+  return {
+    seen: [...seen],
+    final: [...feedback.children].map((line) => [line.className, line.textContent]),
+    startLabel: start.textContent.trim(),
+  };
+}
+
+function pdfPages(docx, workDir) {
+  const profile = path.join(workDir, 'lo-profile');
+  execFileSync(
+    'soffice',
+    [`-env:UserInstallation=file://${profile}`, '--headless', '--convert-to', 'pdf', '--outdir', workDir, docx],
+    { stdio: 'ignore', timeout: 120000 },
+  );
+  const pdf = path.join(workDir, path.basename(docx).replace(/\.docx$/, '.pdf'));
+  const info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
+  return Number(/^Pages:\s+(\d+)/m.exec(info)[1]);
+}
+
+describe('main window', () => {
+  let app;
+  let work;
+  before(async () => {
+    work = mkdtempSync(path.join(tmpdir(), 'qw-window-'));
+    app = await startApp();
+    await app.waitFor(() => document.querySelector('button.primary'));
+  });
+  after(async () => {
+    await app?.quit();
+    rmSync(work, { recursive: true, force: true });
+  });
+
+  test('a Word run saves the document next to the sources and shows where', async () => {
+    const project = path.join(work, 'project');
+    writeProject(project);
+    await app.screenshot(path.join(screenshots, 'qw-window-before.png'));
+
+    const outcome = await app.run(runInWindow, { directory: `  ${project} `, name: ' Foo ', version: 'V1' });
+    await app.screenshot(path.join(screenshots, 'qw-window-after.png'));
+
+    const saved = path.join(realpathSync(project), 'FooV1程序鉴别材料.docx');
+    assert.deepEqual(outcome.final, [
+      ['success', `已保存：${saved}`],
+      ['desktop-open-file', '打开文件所在目录'],
+    ]);
+    assert.ok(outcome.seen.includes('desktop-status|正在提取源码…'), outcome.seen.join('\n'));
+    assert.ok(outcome.seen.includes('desktop-status|正在生成 Word…'), outcome.seen.join('\n'));
+    assert.ok(outcome.seen.includes('desktop-summary|选中 130 行 · 共 3 页'), outcome.seen.join('\n'));
+    assert.equal(outcome.startLabel, '开始提取代码');
+    assert.ok(existsSync(saved));
+    assert.equal(pdfPages(saved, work), 3);
+  });
+
+  test('a run that cannot finish shows why and writes nothing', async () => {
+    const empty = path.join(work, 'empty');
+    mkdirSync(empty);
+    const badSettings = path.join(work, 'bad-settings');
+    writeProject(badSettings);
+    writeFileSync(path.join(badSettings, '.quirewise.json'), '{"lines_per_page": "many"}');
+    const notADirectory = path.join(work, 'bad-settings', 'src', 'a.c');
+
+    const cases = [
+      {
+        name: 'empty directory',
+        directory: empty,
+        final: [['error', 'Word 生成失败：No source lines selected'], ['desktop-summary', '选中 0 行 · 共 0 页']],
+      },
+      {
+        name: 'bad settings file',
+        directory: badSettings,
+        final: [['error', 'lines_per_page must be a positive number'], ['desktop-summary', '选中 0 行 · 共 0 页']],
+      },
+      {
+        name: 'a file given as project directory',
+        directory: notADirectory,
+        final: [
+          ['error', `Project root is not a directory: ${realpathSync(notADirectory)}`],
+          ['desktop-summary', '选中 0 行 · 共 0 页'],
+        ],
+      },
+    ];
+    for (const { name, directory, final } of cases) {
+      const before = new Set(readdirSync(directory === notADirectory ? path.dirname(directory) : directory));
+      const outcome = await app.run(runInWindow, { directory, name: 'Foo', version: 'V1' });
+      assert.deepEqual(outcome.final, final, name);
+      const after = readdirSync(directory === notADirectory ? path.dirname(directory) : directory);
+      assert.deepEqual(after.filter((entry) => !before.has(entry)), [], name);
+    }
+  });
+
+  test('the style sheet lays the rows out as drawn', async () => {
+    const layout = await app.run(() => {
+      const style = (selector) => getComputedStyle(document.querySelector(selector));
+      const columns = (selector) => style(selector).gridTemplateColumns.split(' ');
+      const main = document.querySelector('main.desktop-app').getBoundingClientRect();
+      return {
+        directoryRow: columns('.desktop-row:not(.desktop-row-lines)').map((value, i) => (i === 1 ? 'rest' : value)),
+        linesRow: columns('.desktop-row-lines').slice(0, 2),
+        hintWidth: style('.desktop-hint').width !== '0px',
+        identityLabel: columns('.desktop-header-settings > label:not(.desktop-check)')[0],
+        checkbox: [style('.desktop-check > input').marginRight, style('.desktop-check').minHeight],
+        radioFullWidth: document.querySelector('.desktop-radio > input').getBoundingClientRect().width > 100,
+        feedbackMinHeight: style('.desktop-feedback').minHeight,
+        mainSpan: [Math.round(main.left), Math.round(main.width), innerWidth],
+        font: style('legend').fontFamily.includes('Noto Sans CJK SC'),
+      };
+    });
+    assert.deepEqual(layout, {
+      directoryRow: ['70px', 'rest', layout.directoryRow[2]],
+      linesRow: ['70px', '150px'],
+      hintWidth: true,
+      identityLabel: '60px',
+      checkbox: ['6px', '34px'],
+      radioFullWidth: false,
+      feedbackMinHeight: '64px',
+      mainSpan: [0, layout.mainSpan[2], layout.mainSpan[2]],
+      font: true,
+    });
+    assert.notEqual(layout.directoryRow[2], '0px');
+  });
+});

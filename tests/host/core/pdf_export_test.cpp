@@ -1,0 +1,237 @@
+#include "core/pdf_export.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/output_files.h"
+#include "core/printed_file_check.h"
+#include "test_tree.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using qw::test::TempTree;
+
+const std::string finished_pdf = "%PDF-1.5\n1 0 obj\n<<>>\nendobj\n%%EOF\n";
+
+// A monotonic clock that only moves when the wait sleeps; `on_sleep` sees the time
+// since the start after each sleep, so a test can let a file appear at a given moment.
+struct FakeClock {
+  std::chrono::steady_clock::time_point start{std::chrono::hours(1000)};
+  std::chrono::milliseconds elapsed{0};
+  int sleeps = 0;
+  std::function<void(std::chrono::milliseconds)> on_sleep = [](std::chrono::milliseconds) {};
+
+  qw::WaitClock clock() {
+    return {[this] { return start + elapsed; },
+            [this](std::chrono::milliseconds pause) {
+              EXPECT_EQ(pause, 100ms);
+              elapsed += pause;
+              ++sleeps;
+              on_sleep(elapsed);
+            }};
+  }
+};
+
+std::string outcome_of(const qw::Result<qw::Unit>& result) { return result.ok() ? "ok" : result.error(); }
+
+TEST(PrintedFileCheck, FinishedFilesPassAndBrokenOnesAreNamed) {
+  const std::string large_message = "PDF output is unexpectedly large: 104857601 bytes";
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string outcome;
+  };
+  const std::vector<Case> cases = {
+      {"a finished file", finished_pdf, "ok"},
+      {"the marker in the middle", "%PDF-1.7\n%%EOF\n2 0 obj\n<<>>\nendobj\n", "ok"},
+      {"only header and marker", "%PDF-%%EOF", "ok"},
+      {"marker but another header", "%!PS-Adobe\n%%EOF\n", "PDF file was not written correctly"},
+      {"marker before the header", "%%EOF%PDF-", "PDF file was not written correctly"},
+      {"the marker alone", "%%EOF", "PDF file was not written correctly"},
+  };
+  for (const auto& c : cases) {
+    TempTree t;
+    t.file("out.pdf", c.content);
+    FakeClock fake;
+    EXPECT_EQ(outcome_of(qw::wait_for_pdf_file(t.path("out.pdf"), fake.clock())), c.outcome) << c.what;
+    EXPECT_EQ(fake.sleeps, 0) << c.what << ": the first read happens at once";
+  }
+}
+
+TEST(PrintedFileCheck, SizeLimitIsInclusive) {
+  for (const std::uint64_t size : {qw::pdf_size_limit, qw::pdf_size_limit + 1}) {
+    TempTree t;
+    t.file("big.pdf", "%PDF-1.4\n");
+    const std::string path = t.path("big.pdf");
+    // Sparse up to five bytes short of the size, then the marker.
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size - 5)), 0);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_EQ(::write(fd, "%%EOF", 5), 5);
+    ::close(fd);
+    FakeClock fake;
+    const std::string expected =
+        size == qw::pdf_size_limit ? "ok" : "PDF output is unexpectedly large: 104857601 bytes";
+    EXPECT_EQ(outcome_of(qw::wait_for_pdf_file(path, fake.clock())), expected);
+  }
+}
+
+TEST(PrintedFileCheck, WaitsUntilTheMarkerAppearsOrSixtySecondsHavePassed) {
+  struct Case {
+    const char* what;
+    std::string initial;  // "<none>": no file at first
+    std::chrono::milliseconds complete_at;  // when the finished file appears; 0: never
+    std::string outcome;
+    std::chrono::milliseconds elapsed;
+  };
+  const std::vector<Case> cases = {
+      {"finished after three seconds", "<none>", 3000ms, "ok", 3000ms},
+      {"half written, then finished", "%PDF-1.5\n1 0 obj", 2500ms, "ok", 2500ms},
+      {"finished just before the deadline", "", 59900ms, "ok", 59900ms},
+      {"never created", "<none>", 0ms, "PDF export timed out", 60000ms},
+      {"stays empty", "", 0ms, "PDF export timed out", 60000ms},
+      {"four bytes never match", "%%EO", 0ms, "PDF export timed out", 60000ms},
+      {"finished only after the deadline", "<none>", 60100ms, "PDF export timed out", 60000ms},
+  };
+  for (const auto& c : cases) {
+    TempTree t;
+    if (c.initial != "<none>") t.file("out.pdf", c.initial);
+    FakeClock fake;
+    fake.on_sleep = [&](std::chrono::milliseconds now) {
+      if (c.complete_at != 0ms && now == c.complete_at) t.file("out.pdf", finished_pdf);
+    };
+    EXPECT_EQ(outcome_of(qw::wait_for_pdf_file(t.path("out.pdf"), fake.clock())), c.outcome) << c.what;
+    EXPECT_EQ(fake.elapsed, c.elapsed) << c.what;
+  }
+}
+
+TEST(PrintedFileCheck, UnreadableFileIsRetried) {
+  TempTree t;
+  t.dir("out.pdf");  // reading a directory fails like a file the writer still holds
+  FakeClock fake;
+  fake.on_sleep = [&](std::chrono::milliseconds now) {
+    if (now == 500ms) {
+      ::rmdir(t.path("out.pdf").c_str());
+      t.file("out.pdf", finished_pdf);
+    }
+  };
+  EXPECT_EQ(outcome_of(qw::wait_for_pdf_file(t.path("out.pdf"), fake.clock())), "ok");
+  EXPECT_EQ(fake.elapsed, 500ms);
+}
+
+// The printer stand-in: records the path it was given and writes `content` there.
+struct FakePrinter {
+  std::string content = finished_pdf;
+  std::string failure;
+  std::vector<std::string> paths;
+
+  qw::PdfPrinter printer() {
+    return [this](const std::string& path) -> qw::Result<qw::Unit> {
+      paths.push_back(path);
+      if (!content.empty()) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+        if (fd < 0) return qw::Result<qw::Unit>::failure("printer could not open " + path);
+        const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+        ::close(fd);
+        if (!written) return qw::Result<qw::Unit>::failure("short write");
+      }
+      if (!failure.empty()) return qw::Result<qw::Unit>::failure(failure);
+      return qw::Unit{};
+    };
+  }
+};
+
+TEST(PdfExport, PrintsBesideTheTargetAndReplacesItOnlyAfterTheCheck) {
+  struct Case {
+    const char* what;
+    std::string printed;  // what the printer writes
+    std::string failure;  // what the printer reports
+    std::string reply;    // "<joined>" for the joined path
+    std::string target;   // the target's content afterwards
+  };
+  const std::vector<Case> cases = {
+      {"success replaces the earlier PDF", finished_pdf, "", "<joined>", finished_pdf},
+      {"a failed print keeps the earlier PDF", "%PDF-half", "PrintToPdf: Printer not found",
+       "PrintToPdf: Printer not found", "earlier"},
+      {"a file that is no PDF keeps the earlier PDF", "<html>%%EOF", "", "PDF file was not written correctly",
+       "earlier"},
+      {"an unfinished file times out and keeps the earlier PDF", "%PDF-1.5\n", "", "PDF export timed out", "earlier"},
+  };
+  for (const auto& c : cases) {
+    TempTree t;
+    t.dir("out");
+    t.file("out/a.pdf", "earlier");
+    FakePrinter printer;
+    printer.content = c.printed;
+    printer.failure = c.failure;
+    FakeClock fake;
+    const auto result = qw::export_pdf_in_directory(t.path("out"), "a.pdf", printer.printer(), fake.clock());
+    const std::string joined = t.path("out") + "/a.pdf";
+    EXPECT_EQ(result.ok() ? result.value() : result.error(), c.reply == "<joined>" ? joined : c.reply) << c.what;
+    EXPECT_EQ(t.read("out/a.pdf"), c.target) << c.what;
+    EXPECT_EQ(t.names("out"), "a.pdf") << c.what << ": no temporary file is left";
+    ASSERT_EQ(printer.paths.size(), 1u) << c.what;
+    EXPECT_EQ(printer.paths[0].rfind(t.path("out") + "/", 0), 0u) << c.what << ": printed in the target directory";
+    EXPECT_NE(printer.paths[0], joined) << c.what;
+  }
+}
+
+TEST(PdfExport, NameAndDirectoryAreSettledBeforePrinting) {
+  struct Case {
+    const char* what;
+    std::string directory;  // inside the tree
+    std::string name;
+    std::string reply;      // "<joined>" for the joined path
+    std::string tree;       // names at the tree's root afterwards
+    bool printed;
+  };
+  const std::vector<Case> cases = {
+      {"missing parents are created", "new/deep", "a.pdf", "<joined>", "new", true},
+      {"a directory with its slash", "new/", "a.pdf", "<joined>", "new", true},
+      {"empty name", "new", "", "Invalid file name: ", "", false},
+      {"parent reference", "new", "..", "Invalid file name: ..", "", false},
+      {"directory part", "new", "x/a.pdf", "Invalid file name: x/a.pdf", "", false},
+      {"a file in the way", "file", "a.pdf", "File exists (os error 17)", "file", false},
+      {"a file above", "file/sub", "a.pdf", "Not a directory (os error 20)", "file", false},
+  };
+  for (const auto& c : cases) {
+    TempTree t;
+    if (c.directory.starts_with("file")) t.file("file", "keep");
+    FakePrinter printer;
+    FakeClock fake;
+    const std::string directory = t.path(c.directory);
+    const auto result = qw::export_pdf_in_directory(directory, c.name, printer.printer(), fake.clock());
+    const std::string joined = qw::join_output_path(directory, c.name);
+    EXPECT_EQ(result.ok() ? result.value() : result.error(), c.reply == "<joined>" ? joined : c.reply) << c.what;
+    EXPECT_EQ(t.names(), c.tree) << c.what;
+    EXPECT_EQ(printer.paths.size(), c.printed ? 1u : 0u) << c.what;
+    if (c.printed) {
+      EXPECT_EQ(t.read(c.directory + (c.directory.ends_with("/") ? "" : "/") + c.name), finished_pdf) << c.what;
+    }
+    if (c.directory.starts_with("file")) {
+      EXPECT_EQ(t.read("file"), "keep") << c.what;
+    }
+  }
+}
+
+TEST(PdfExport, EmptyDirectoryWritesTheBareNameInTheCurrentDirectory) {
+  TempTree t;
+  char previous[4096];
+  ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(::chdir(t.root().c_str()), 0);
+  FakePrinter printer;
+  FakeClock fake;
+  const auto result = qw::export_pdf_in_directory("", "a.pdf", printer.printer(), fake.clock());
+  ASSERT_EQ(::chdir(previous), 0);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result.value(), "a.pdf");
+  EXPECT_EQ(t.read("a.pdf"), finished_pdf);
+  EXPECT_EQ(t.names(), "a.pdf");
+}
+
+}  // namespace
