@@ -47,6 +47,18 @@ describe('application shell', () => {
     });
   });
 
+  test('the window never gets smaller than 680 by 600 and can grow', async () => {
+    assert.deepEqual(await app.run(() => ({ width: innerWidth, height: innerHeight })), { width: 740, height: 640 });
+    const cases = [
+      [300, 200, { width: 680, height: 600 }],
+      [690, 610, { width: 690, height: 610 }],
+      [1200, 900, { width: 1200, height: 900 }],
+    ];
+    for (const [width, height, expected] of cases) {
+      assert.deepEqual(await app.resize(width, height), expected, `${width}x${height}`);
+    }
+  });
+
   test('an unknown command is refused with the host text', async () => {
     for (const name of ['nope', 'LIST_PROJECT_FILES', 'list_project_files ']) {
       const outcome = await app.run(async (command) => {
