@@ -1,7 +1,10 @@
 // The shell: the page mounts from the compiled-in assets, the bridge answers, and the
 // view stays on the app's own scheme.
 import assert from 'node:assert/strict';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp } from './harness.js';
@@ -70,6 +73,31 @@ describe('application shell', () => {
         }
       }, name);
       assert.deepEqual(outcome, { settled: 'rejected', isError: true, message: `Command ${name} not found` });
+    }
+  });
+
+  test('byte replies reach the page as arrays of every byte value', async () => {
+    const root = await mkdtemp(path.join(os.tmpdir(), 'quirewise-bridge-'));
+    try {
+      const everyByte = Uint8Array.from({ length: 1024 }, (_, i) => (i * 37 + 11) % 256);
+      const text = Buffer.from('中文 text\n\u0000end', 'utf8');
+      await writeFile(path.join(root, 'every-byte.bin'), everyByte);
+      await writeFile(path.join(root, 'text.c'), text);
+      await writeFile(path.join(root, 'empty.c'), '');
+      const cases = [
+        ['every-byte.bin', Array.from(everyByte)],
+        ['text.c', Array.from(text)],
+        ['empty.c', []],
+      ];
+      for (const [file, expected] of cases) {
+        const reply = await app.run(async (args) => {
+          const value = await window.quirewiseHost.invoke('read_project_file', args);
+          return { isArray: Array.isArray(value), value };
+        }, { root, path: file });
+        assert.deepEqual(reply, { isArray: true, value: expected }, file);
+      }
+    } finally {
+      await rm(root, { recursive: true, force: true });
     }
   });
 
