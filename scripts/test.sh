@@ -9,4 +9,5 @@ npm test
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 # A private session bus: without one, GTK would try to autolaunch a bus that outlives
 # the run (or wait for it).
-dbus-run-session -- xvfb-run -a node --test tests/e2e/
+# One file at a time: each starts the application on the same display.
+dbus-run-session -- xvfb-run -a node --test --test-concurrency=1 tests/e2e/

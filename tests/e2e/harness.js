@@ -129,6 +129,12 @@ export async function startApp({ binary = automationBinary, scriptTimeoutMs = 12
       await request(base, 'POST', `${session}/timeouts`, { pageLoad: timeoutMs });
       return request(base, 'POST', `${session}/url`, { url });
     },
+    // Asks for an outer window size; gives the page's viewport size after it.
+    async resize(width, height) {
+      await request(base, 'POST', `${session}/window/rect`, { width, height });
+      await delay(200);
+      return app.run(() => ({ width: window.innerWidth, height: window.innerHeight }));
+    },
     async screenshot(file) {
       const png = await request(base, 'GET', `${session}/screenshot`);
       await writeFile(file, Buffer.from(png, 'base64'));

@@ -1,7 +1,10 @@
 // The shell: the page mounts from the compiled-in assets, the bridge answers, and the
 // view stays on the app's own scheme.
 import assert from 'node:assert/strict';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp } from './harness.js';
@@ -47,6 +50,18 @@ describe('application shell', () => {
     });
   });
 
+  test('the window never gets smaller than 680 by 600 and can grow', async () => {
+    assert.deepEqual(await app.run(() => ({ width: innerWidth, height: innerHeight })), { width: 740, height: 640 });
+    const cases = [
+      [300, 200, { width: 680, height: 600 }],
+      [690, 610, { width: 690, height: 610 }],
+      [1200, 900, { width: 1200, height: 900 }],
+    ];
+    for (const [width, height, expected] of cases) {
+      assert.deepEqual(await app.resize(width, height), expected, `${width}x${height}`);
+    }
+  });
+
   test('an unknown command is refused with the host text', async () => {
     for (const name of ['nope', 'LIST_PROJECT_FILES', 'list_project_files ']) {
       const outcome = await app.run(async (command) => {
@@ -58,6 +73,31 @@ describe('application shell', () => {
         }
       }, name);
       assert.deepEqual(outcome, { settled: 'rejected', isError: true, message: `Command ${name} not found` });
+    }
+  });
+
+  test('byte replies reach the page as arrays of every byte value', async () => {
+    const root = await mkdtemp(path.join(os.tmpdir(), 'quirewise-bridge-'));
+    try {
+      const everyByte = Uint8Array.from({ length: 1024 }, (_, i) => (i * 37 + 11) % 256);
+      const text = Buffer.from('中文 text\n\u0000end', 'utf8');
+      await writeFile(path.join(root, 'every-byte.bin'), everyByte);
+      await writeFile(path.join(root, 'text.c'), text);
+      await writeFile(path.join(root, 'empty.c'), '');
+      const cases = [
+        ['every-byte.bin', Array.from(everyByte)],
+        ['text.c', Array.from(text)],
+        ['empty.c', []],
+      ];
+      for (const [file, expected] of cases) {
+        const reply = await app.run(async (args) => {
+          const value = await window.quirewiseHost.invoke('read_project_file', args);
+          return { isArray: Array.isArray(value), value };
+        }, { root, path: file });
+        assert.deepEqual(reply, { isArray: true, value: expected }, file);
+      }
+    } finally {
+      await rm(root, { recursive: true, force: true });
     }
   });
 

@@ -8,6 +8,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp } from './harness.js';
+import { runInWindow } from './window-form.js';
 
 const screenshots = process.env.QW_SCREENSHOT_DIR ?? tmpdir();
 
@@ -19,44 +20,6 @@ function writeProject(dir) {
   writeFileSync(path.join(dir, 'src/a.c'), `// 文件头注释\n\n${lines('a', 80)}\n`);
   writeFileSync(path.join(dir, 'src/b.c'), `${lines('b', 50)}\n\n\n`);
   writeFileSync(path.join(dir, 'logo.png'), Buffer.from([137, 80, 78, 71, 13, 10, 26, 10, 0, 0]));
-}
-
-// Fills the form the way typing does (one input event per field), presses start and
-// waits for the run to end. Gives every feedback line seen on the way and at the end.
-async function runInWindow({ directory, name = '', version = '', format = 'docx' }) {
-  const type = (input, text) => {
-    input.value = text;
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  };
-  const [nameField, versionField] = document.querySelectorAll(
-    '.desktop-header-settings > label:not(.desktop-check) > input',
-  );
-  type(document.querySelector('.desktop-row > input'), directory);
-  type(nameField, name);
-  type(versionField, version);
-  document.querySelector(`.desktop-radio > input[value=${format}]`).click();
-  await new Promise((resolve) => setTimeout(resolve, 50));
-
-  const feedback = document.querySelector('.desktop-feedback');
-  const seen = new Set();
-  const record = () => {
-    for (const line of feedback.children) seen.add(`${line.className}|${line.textContent}`);
-  };
-  const observer = new MutationObserver(record);
-  observer.observe(feedback, { childList: true, subtree: true, characterData: true });
-  const start = document.querySelector('button.primary');
-  start.click();
-  await new Promise((resolve) => setTimeout(resolve, 0));
-  record();
-  while (start.disabled) await new Promise((resolve) => setTimeout(resolve, 20));
-  await new Promise((resolve) => setTimeout(resolve, 50));
-  record();
-  observer.disconnect();
-  return {
-    seen: [...seen],
-    final: [...feedback.children].map((line) => [line.className, line.textContent]),
-    startLabel: start.textContent.trim(),
-  };
 }
 
 function pdfPages(docx, workDir) {

@@ -1,8 +1,12 @@
 #pragma once
 // One command call from the page, as the platform layer hands it to the dispatcher.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "core/json_text.h"
 
 namespace qw {
 
@@ -15,6 +19,9 @@ class CommandReply {
   virtual ~CommandReply() = default;
   // The page receives the value that `json_text` denotes.
   virtual void answer(std::string json_text) = 0;
+  // The page receives the array of numbers that json::byte_array_text(bytes) denotes; a
+  // platform may carry the bytes more cheaply than as text.
+  virtual void answer_bytes(std::vector<std::uint8_t> bytes) { answer(json::byte_array_text(bytes)); }
   // The page's call fails with an Error whose message is `error_text`.
   virtual void reject(std::string error_text) = 0;
 };

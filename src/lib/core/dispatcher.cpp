@@ -71,6 +71,10 @@ void answer_call(CommandCall& call, std::string json_text) {
   if (auto reply = std::move(call.reply)) reply->answer(std::move(json_text));
 }
 
+void answer_call_with_bytes(CommandCall& call, std::vector<std::uint8_t> bytes) {
+  if (auto reply = std::move(call.reply)) reply->answer_bytes(std::move(bytes));
+}
+
 void reject_call(CommandCall& call, std::string error_text) {
   if (auto reply = std::move(call.reply)) reply->reject(std::move(error_text));
 }

@@ -16,6 +16,8 @@
 //   std::string root, std::string path)`. A failure's text is the rejection, unchanged.
 // - The reply form turns the T of a success into JSON text (core/reply_forms.h), e.g.
 //   reply::null_reply for Result<Unit>, reply::optional_string_reply for a dialog.
+//   reply::byte_array_reply hands the bytes to CommandReply::answer_bytes instead, so
+//   that the platform can carry them in a cheaper form than JSON text.
 // - Argument kinds: arg::String<"key"> (std::string), arg::OptionalString<"key">
 //   (std::optional<std::string>; missing or null is absent), arg::Bytes<"key">
 //   (std::vector<std::uint8_t>), arg::CallingWindow (HostWindow&).
@@ -39,6 +41,7 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -128,6 +131,18 @@ Result<std::tuple<typename Args::Value...>> read_arguments(const CommandCall& ca
 void answer_call(CommandCall& call, std::string json_text);
 void reject_call(CommandCall& call, std::string error_text);
 
+void answer_call_with_bytes(CommandCall& call, std::vector<std::uint8_t> bytes);
+
+// Byte-array replies go to CommandReply::answer_bytes instead of being written as text.
+template <auto Reply>
+constexpr bool is_byte_array_reply() {
+  if constexpr (std::is_same_v<decltype(Reply), decltype(&reply::byte_array_reply)>) {
+    return Reply == &reply::byte_array_reply;
+  } else {
+    return false;
+  }
+}
+
 // Reads the arguments, runs the body to its end on this thread and answers.
 template <auto Body, auto Reply, typename... Args>
 void run_command(CommandCall call) {
@@ -136,7 +151,11 @@ void run_command(CommandCall call) {
     if (!values.ok()) return reject_call(call, values.error());
     auto outcome = std::apply(Body, std::move(values.value()));
     if (outcome.ok()) {
-      answer_call(call, Reply(outcome.value()));
+      if constexpr (is_byte_array_reply<Reply>()) {
+        answer_call_with_bytes(call, std::move(outcome.value()));
+      } else {
+        answer_call(call, Reply(outcome.value()));
+      }
     } else {
       reject_call(call, outcome.error());
     }

@@ -6,6 +6,7 @@
 
 #include "core/app_origin.h"
 #include "core/dispatcher.h"
+#include "core/json_text.h"
 #include "linux/bench_hooks.h"
 #include "linux/bridge_shim.h"
 #include "linux/host_window.h"
@@ -14,6 +15,21 @@
 
 namespace qw::linux_host {
 namespace {
+
+// Each byte as the character of the same number, in UTF-8.
+std::string byte_characters_utf8(const std::vector<std::uint8_t>& bytes) {
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 4);
+  for (const std::uint8_t byte : bytes) {
+    if (byte < 0x80) {
+      text.push_back(static_cast<char>(byte));
+    } else {
+      text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
+  }
+  return text;
+}
 
 // Holds WebKit's reply object; every use of it happens on the main thread, whichever
 // thread answers.
@@ -37,6 +53,25 @@ class ScriptReply final : public CommandReply {
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
       g_bytes_unref(bytes);
+      webkit_script_message_reply_unref(reply);
+    });
+  }
+
+  // As {bytes: text} with one character per byte (U+0000 to U+00FF), which the shim
+  // turns into the same array of numbers: a quarter of the JSON text's size to carry,
+  // and no JSON to parse in the page.
+  void answer_bytes(std::vector<std::uint8_t> bytes) override {
+    run_on_main_thread([reply = webkit_script_message_reply_ref(reply_), context = context_,
+                        bytes = std::move(bytes)] {
+      const std::string text = byte_characters_utf8(bytes);
+      GBytes* text_bytes = g_bytes_new_static(text.data(), text.size());
+      JSCValue* characters = jsc_value_new_string_from_bytes(context, text_bytes);
+      JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
+      jsc_value_object_set_property(object, "bytes", characters);
+      webkit_script_message_reply_return_value(reply, object);
+      g_object_unref(object);
+      g_object_unref(characters);
+      g_bytes_unref(text_bytes);
       webkit_script_message_reply_unref(reply);
     });
   }

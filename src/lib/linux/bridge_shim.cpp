@@ -5,7 +5,8 @@ namespace qw::linux_host {
 
 const char* const bridge_shim_script = R"js(
 // Injected at document start into the app's own page: the invoke entry of the bridge.
-// The host answers with JSON text, parsed here; a rejection arrives as an Error whose
+// The host answers with JSON text, parsed here, or with a byte-array reply as
+// {bytes: one character per byte}; a rejection arrives as an Error whose
 // message is the host's text, and the page gets a fresh Error with that message.
 (() => {
   const channel = window.webkit.messageHandlers.quirewise;
@@ -20,7 +21,15 @@ const char* const bridge_shim_script = R"js(
     } catch (failure) {
       throw new Error(failure && typeof failure.message === 'string' ? failure.message : String(failure));
     }
-    return typeof reply === 'string' ? JSON.parse(reply) : reply;
+    if (typeof reply === 'string') return JSON.parse(reply);
+    // A byte-array reply: the same array of numbers its JSON text would give.
+    if (reply !== null && typeof reply === 'object' && typeof reply.bytes === 'string') {
+      const characters = reply.bytes;
+      const values = new Array(characters.length);
+      for (let i = 0; i < characters.length; i += 1) values[i] = characters.charCodeAt(i);
+      return values;
+    }
+    return reply;
   }
   window.quirewiseHost = { invoke };
 })();

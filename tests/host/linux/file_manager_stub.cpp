@@ -21,7 +21,18 @@ FileManagerStub::FileManagerStub(Reply reply)
 }
 
 FileManagerStub::~FileManagerStub() {
-  g_main_loop_quit(loop_);
+  // Through the stub's own context: a quit sent before its loop has started running
+  // would be lost, and the thread would never end.
+  GSource* stop = g_idle_source_new();
+  g_source_set_callback(
+      stop,
+      [](gpointer loop) {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        return G_SOURCE_REMOVE;
+      },
+      loop_, nullptr);
+  g_source_attach(stop, context_);
+  g_source_unref(stop);
   thread_.join();
   g_main_loop_unref(loop_);
   g_main_context_unref(context_);

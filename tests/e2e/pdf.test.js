@@ -1,0 +1,250 @@
+// The PDF road in the real application: the form, the print page in the web view, the
+// host's print to file, and the PDF read back with poppler's tools.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { fitLine, runExtraction } from '../../web/engine/index.js';
+import { createFsProjectSource } from '../support/fs-project-source.js';
+import { startApp } from './harness.js';
+import { runInWindow } from './window-form.js';
+
+const screenshots = process.env.QW_SCREENSHOT_DIR ?? tmpdir();
+
+// A4 and the text area of the print page, in points.
+const mm = 72 / 25.4;
+const a4 = { width: 595.28, height: 841.89 };
+const textLeft = 31.8 * mm;
+const textRight = a4.width - 31.7 * mm;
+const linePitch = 15.6;
+// From the code's top, 10 mm down, to the bottom of the printed page box, 290 mm.
+const codeRoom = 280 * mm;
+// A device pixel (glyphs are placed on whole pixels) and the layout's rounding.
+const rowTolerance = 1;
+
+// What the window shows on screen; none of it may reach the PDF.
+const windowTexts = ['项目目录', '浏览', '提取行数', '启用页眉', '启用页码', '软件名称', '导出格式', '开始提取代码', '正在生成'];
+
+function writeProject(dir, files) {
+  for (const [name, content] of Object.entries(files)) {
+    mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
+    writeFileSync(path.join(dir, name), content);
+  }
+}
+
+// Mark-up in a source line is text on the page.
+const hostileLine = `if (a < b && c > d) { s = '<script>alert(1)</script> &lt;/section>' + "&amp;"; }`;
+
+const numbered = (count, line) => Array.from({ length: count }, (_, i) => line(i)).join('\n') + '\n';
+
+async function expectedModel(project, form) {
+  const { model } = await runExtraction({
+    source: createFsProjectSource(project),
+    overrides: {
+      headerEnabled: form.headerEnabled,
+      softwareName: form.name,
+      softwareVersion: form.version,
+      pageNumberEnabled: form.pageNumberEnabled,
+    },
+  });
+  return model;
+}
+
+function decodeEntities(text) {
+  return text.replace(/&(lt|gt|amp|quot|apos);/g, (_, name) => ({ lt: '<', gt: '>', amp: '&', quot: '"', apos: "'" })[name]);
+}
+
+// Each page's words with their boxes (points from the top left), grouped into rows
+// from top to bottom. Text is NFKC-normalised: the embedded CJK font maps some
+// ideographs to their radicals.
+function pdfRows(file) {
+  const html = execFileSync('pdftotext', ['-bbox', file, '-'], { encoding: 'utf8' });
+  return html
+    .split('<page ')
+    .slice(1)
+    .map((page) => {
+      const words = [...page.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">(.*?)<\/word>/g)]
+        .map(([, xMin, yMin, xMax, text]) => ({
+          xMin: Number(xMin),
+          yMin: Number(yMin),
+          xMax: Number(xMax),
+          text: decodeEntities(text).normalize('NFKC'),
+        }))
+        .sort((a, b) => a.yMin - b.yMin || a.xMin - b.xMin);
+      const rows = [];
+      for (const word of words) {
+        const row = rows.at(-1);
+        if (row && Math.abs(row.yMin - word.yMin) < 2) row.words.push(word);
+        else rows.push({ yMin: word.yMin, words: [word] });
+      }
+      return rows.map((row) => ({
+        yMin: row.yMin,
+        xMin: Math.min(...row.words.map((w) => w.xMin)),
+        xMax: Math.max(...row.words.map((w) => w.xMax)),
+        text: row.words.map((w) => w.text).join(' '),
+      }));
+    });
+}
+
+function pdfInfo(file) {
+  const info = execFileSync('pdfinfo', [file], { encoding: 'utf8' });
+  const [, width, height] = /^Page size:\s+([\d.]+) x ([\d.]+) pts/m.exec(info);
+  return { pages: Number(/^Pages:\s+(\d+)/m.exec(info)[1]), width: Number(width), height: Number(height) };
+}
+
+// The text of a code line as pdftotext gives it back: runs of blanks are one gap, and
+// the quote marks of the embedded font, although drawn, read as blanks.
+const asWords = (line) => line.normalize('NFKC').replace(/['"]/g, ' ').trim().split(/\s+/).join(' ');
+
+describe('PDF export', () => {
+  let app;
+  let work;
+  before(async () => {
+    work = mkdtempSync(path.join(tmpdir(), 'qw-pdf-'));
+    app = await startApp();
+    await app.waitFor(() => document.querySelector('button.primary'));
+  });
+  after(async () => {
+    await app?.quit();
+    if (!process.env.QW_KEEP) rmSync(work, { recursive: true, force: true });
+  });
+
+  const cases = [
+    {
+      name: 'three pages at 8 pt with lines exactly at capacity',
+      files: {
+        'src/a_wide.c': `${'W'.repeat(89)}\n${'汉'.repeat(44)}W\nint 程序 = 1;\n${hostileLine}\n`,
+        'src/main.c': numbered(120, (i) => `    int value_${i} = compute(${i}); // 注释`),
+        'README.md': '# notes\n',
+      },
+      form: { name: 'Foo', version: 'V1', headerEnabled: true, pageNumberEnabled: true },
+      fileName: 'FooV1程序鉴别材料.pdf',
+      fontSizePt: 8,
+      header: 'Foo V1 程序鉴别材料',
+    },
+    {
+      name: 'over-wide lines cut at 6.5 pt, header off, no page numbers',
+      files: { 'a.py': numbered(60, (i) => (i % 7 === 0 ? `x_${i} = "${'y'.repeat(140)}"` : `x_${i} = ${i}`)) },
+      form: { name: 'Bar', version: '2.0', headerEnabled: false, pageNumberEnabled: false },
+      fileName: 'Bar2.0程序鉴别材料.pdf',
+      fontSizePt: 6.5,
+      header: 'Bar 2.0',
+    },
+    {
+      name: 'seventy lines a page at 7 pt, from the settings file, all stay on their page',
+      files: {
+        '.quirewise.json': '{"lines_per_page": 70}',
+        'b.js': `${'M'.repeat(102)}\n${'汉'.repeat(51)}\n${numbered(148, (i) => `const line${i} = ${i};`)}`,
+      },
+      form: { name: '', version: '', headerEnabled: false, pageNumberEnabled: true },
+      fileName: 'code.pdf',
+      fontSizePt: 7,
+      header: '',
+    },
+  ];
+
+  for (const { name, files, form, fileName, fontSizePt, header } of cases) {
+    test(`the printed pages follow the page model: ${name}`, async () => {
+      const project = path.join(work, fileName.replace('.pdf', ''));
+      writeProject(project, files);
+      const model = await expectedModel(project, form);
+      assert.equal(model.fontSizePt, fontSizePt);
+
+      const outcome = await app.run(runInWindow, { directory: project, format: 'pdf', ...form });
+      const saved = path.join(realpathSync(project), fileName);
+      assert.deepEqual(outcome.final, [
+        ['success', `已保存：${saved}`],
+        ['desktop-open-file', '打开文件所在目录'],
+      ]);
+      assert.ok(outcome.seen.includes('desktop-status|正在生成 PDF…'), outcome.seen.join('\n'));
+      assert.deepEqual(
+        await app.run(() => [document.querySelectorAll('#qvr-print-root, #qvr-print-style').length]),
+        [0],
+        'the print-only content is gone',
+      );
+
+      const info = pdfInfo(saved);
+      assert.equal(info.pages, model.pageCount);
+      assert.ok(Math.abs(info.width - a4.width) < 0.5 && Math.abs(info.height - a4.height) < 0.5, JSON.stringify(info));
+
+      const pages = pdfRows(saved);
+      const longestPage = Math.max(...model.pages.map((page) => page.lines.length));
+      assert.equal(pages.length, model.pageCount);
+      const everything = pages.flat().map((row) => row.text).join('\n');
+      for (const text of windowTexts) assert.ok(!everything.includes(text), `window text ${text} in the PDF`);
+
+      pages.forEach((rows, index) => {
+        const page = model.pages[index];
+        const number = form.pageNumberEnabled ? String(page.number) : null;
+        const headerRow = rows[0];
+        const expectedHeader = [header, number].filter(Boolean).join(' ');
+        const codeRows = expectedHeader === '' ? rows : rows.slice(1);
+        if (expectedHeader !== '') assert.equal(headerRow.text, expectedHeader, `page ${page.number} header`);
+
+        const expectedLines = page.lines.filter((line) => line.trim() !== '');
+        assert.equal(codeRows.length, expectedLines.length, `page ${page.number}: every line is printed`);
+        codeRows.forEach((row, i) => {
+          const line = expectedLines[i];
+          const where = `page ${page.number} line ${i + 1}`;
+          assert.equal(row.text, asWords(fitLine(line, model.capacityUnits, { strategy: 'truncate' }).line), where);
+          assert.ok(row.xMax <= textRight + 0.1, `${where} ends at ${row.xMax}, past the text area`);
+          if (!/^\s/.test(line)) assert.ok(Math.abs(row.xMin - textLeft) < 0.5, `${where} starts at ${row.xMin}`);
+        });
+        // Glyphs sit on whole device pixels, so each row is within a pixel of its place
+        // on the pitch; a page longer than the box shares the box out evenly.
+        const first = codeRows[0].yMin;
+        if (longestPage <= 50) {
+          codeRows.forEach((row, i) =>
+            assert.ok(Math.abs(row.yMin - first - i * linePitch) <= rowTolerance, `page ${page.number} row ${i + 1} at ${row.yMin}`),
+          );
+        } else {
+          const pitch = (codeRows.at(-1).yMin - first) / (codeRows.length - 1);
+          assert.ok(pitch < linePitch && pitch * codeRows.length <= codeRoom + 0.5, `page ${page.number} pitch ${pitch}`);
+        }
+      });
+
+      const png = path.join(screenshots, `qw-pdf-${fontSizePt}pt-page1`);
+      execFileSync('pdftoppm', ['-png', '-r', '80', '-f', '1', '-l', '1', '-singlefile', saved, png]);
+    });
+  }
+
+  test('the code font fits the layout unit, even where a Courier-metric face is installed', async () => {
+    // DejaVu Sans Mono (0.6 em) stands behind 'Courier New' for the Courier-metric faces
+    // a desktop may carry under that name (Courier New itself, Liberation Mono, Cousine).
+    const families = [
+      ["'Consolas', 'Courier New', 'SimSun', '宋体', 'Songti SC', 'Noto Sans Mono CJK SC', monospace", 'the print stack'],
+      ["'Courier New', 'DejaVu Sans Mono'", "'Courier New' over a 0.6 em face"],
+    ];
+    const advances = await app.run((list) => {
+      const measure = (family, text) => {
+        const span = document.createElement('span');
+        span.style.cssText = `font-family: ${family}; font-size: 100px; white-space: pre; position: absolute;`;
+        span.textContent = text.repeat(10);
+        document.body.append(span);
+        const width = span.getBoundingClientRect().width / 1000;
+        span.remove();
+        return width;
+      };
+      return list.map(([family]) => ({ latin: measure(family, 'M'), cjk: measure(family, '汉') }));
+    }, families);
+    families.forEach(([, name], i) => {
+      assert.ok(advances[i].latin <= 0.583, `${name}: Latin advance ${advances[i].latin} em`);
+      assert.ok(Math.abs(advances[i].cjk - 2 * advances[i].latin) < 0.01, `${name}: ideographs ${advances[i].cjk} em`);
+    });
+  });
+
+  test('a run without lines is refused before printing and keeps an earlier PDF', async () => {
+    const project = path.join(work, 'empty');
+    writeProject(project, { 'code.pdf': '%PDF-1.4 earlier\n%%EOF\n' });
+    const outcome = await app.run(runInWindow, { directory: project, format: 'pdf' });
+    assert.deepEqual(outcome.final, [
+      ['error', 'PDF 生成失败：No source lines selected'],
+      ['desktop-summary', '选中 0 行 · 共 0 页'],
+    ]);
+    assert.equal(readFileSync(path.join(project, 'code.pdf'), 'utf8'), '%PDF-1.4 earlier\n%%EOF\n');
+    assert.ok(!existsSync(path.join(project, 'code.docx')));
+  });
+});
