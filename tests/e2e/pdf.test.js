@@ -211,6 +211,31 @@ describe('PDF export', () => {
     });
   }
 
+  test('the code font fits the layout unit, even where a Courier-metric face is installed', async () => {
+    // DejaVu Sans Mono (0.6 em) stands behind 'Courier New' for the Courier-metric faces
+    // a desktop may carry under that name (Courier New itself, Liberation Mono, Cousine).
+    const families = [
+      ["'Consolas', 'Courier New', 'SimSun', '宋体', 'Songti SC', 'Noto Sans Mono CJK SC', monospace", 'the print stack'],
+      ["'Courier New', 'DejaVu Sans Mono'", "'Courier New' over a 0.6 em face"],
+    ];
+    const advances = await app.run((list) => {
+      const measure = (family, text) => {
+        const span = document.createElement('span');
+        span.style.cssText = `font-family: ${family}; font-size: 100px; white-space: pre; position: absolute;`;
+        span.textContent = text.repeat(10);
+        document.body.append(span);
+        const width = span.getBoundingClientRect().width / 1000;
+        span.remove();
+        return width;
+      };
+      return list.map(([family]) => ({ latin: measure(family, 'M'), cjk: measure(family, '汉') }));
+    }, families);
+    families.forEach(([, name], i) => {
+      assert.ok(advances[i].latin <= 0.583, `${name}: Latin advance ${advances[i].latin} em`);
+      assert.ok(Math.abs(advances[i].cjk - 2 * advances[i].latin) < 0.01, `${name}: ideographs ${advances[i].cjk} em`);
+    });
+  });
+
   test('a run without lines is refused before printing and keeps an earlier PDF', async () => {
     const project = path.join(work, 'empty');
     writeProject(project, { 'code.pdf': '%PDF-1.4 earlier\n%%EOF\n' });

@@ -5,6 +5,7 @@
 #include "core/app_origin.h"
 #include "linux/automation.h"
 #include "linux/bridge.h"
+#include "linux/code_font.h"
 #include "linux/navigation_lock.h"
 #include "linux/window_icon.h"
 
@@ -40,6 +41,7 @@ Result<std::unique_ptr<HostWindow>> open_window(const config::ApplicationContext
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   install_bridge(content, *host);
+  add_code_font_override(content);
   host->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                             "user-content-manager", content, "is-controlled-by-automation",
                                             automation_enabled() ? TRUE : FALSE, nullptr));

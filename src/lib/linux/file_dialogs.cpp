@@ -86,8 +86,9 @@ Result<std::optional<std::string>> pick_save_path(const std::string& default_nam
   // A save dialog asks before it replaces a file, as the desktop's save dialogs do.
   gtk_file_chooser_set_do_overwrite_confirmation(file_chooser, TRUE);
   gtk_file_chooser_add_filter(file_chooser, word_document_filter());
-  if (const auto folder = dialogs::start_folder_for(default_dir))
+  if (const auto folder = dialogs::start_folder_for(default_dir)) {
     set_start_folder(chooser, *folder);
+  }
   gtk_file_chooser_set_current_name(file_chooser, default_name.c_str());
 
   std::optional<std::string> answer;

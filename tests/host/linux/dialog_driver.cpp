@@ -187,8 +187,10 @@ void click(GtkWidget* widget) {
     x += area.x;
     y += area.y;
   }
-  run_xdotool({"mousemove", "--sync", std::to_string(x + area.width / 2),
-               std::to_string(y + area.height / 2), "click", "1"});
+  // No --sync: it waits many seconds when the pointer is already there. The server
+  // handles the move before the click all the same.
+  run_xdotool({"mousemove", std::to_string(x + area.width / 2), std::to_string(y + area.height / 2),
+               "click", "1"});
   settle();
 }
 

@@ -48,28 +48,42 @@ class FileDialogs : public ::testing::Test {
   const fs::path project_ = tree_.path("源码 项目, v1");
 };
 
-TEST_F(FileDialogs, FolderPickerAnswersTheChosenFolderOrNothing) {
-  // Accepting: the user opens the project folder and presses the dialog's Select button.
-  std::optional<std::string> picked = "not called";
-  auto seen = qwtest::drive_dialogs(
-      [&] { picked = qw::linux_host::pick_project_directory().value(); }, {[&](GtkWidget* dialog) {
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), project_.c_str());
-        qwtest::settle();
-        qwtest::click(qwtest::button_for(dialog, GTK_RESPONSE_ACCEPT));
-      }});
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].title, "选择源码目录");
-  EXPECT_EQ(seen[0].action, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
-  EXPECT_TRUE(seen[0].filters.empty());
-  expect_leaves_other_windows_usable(seen[0]);
-  EXPECT_EQ(picked, project_.string());
+// The user opens `folder` and presses the dialog's Select button.
+qwtest::DialogAction select_folder(const std::string& folder) {
+  return [folder](GtkWidget* dialog) {
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder.c_str());
+    qwtest::settle();
+    qwtest::click(qwtest::button_for(dialog, GTK_RESPONSE_ACCEPT));
+  };
+}
 
-  picked = "not called";
-  seen = qwtest::drive_dialogs([&] { picked = qw::linux_host::pick_project_directory().value(); },
-                               {cancel_with_escape});
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].title, "选择源码目录");
-  EXPECT_EQ(picked, std::nullopt);
+TEST_F(FileDialogs, FolderPickerAnswersTheChosenFolderOrNothing) {
+  // A name that is not UTF-8 cannot travel as the reply's text; another name in its
+  // place would lead to some other folder, so it answers as nothing chosen.
+  const std::string not_utf8 = tree_.path("latin1-\xe9t\xe9");
+  tree_.dir("latin1-\xe9t\xe9");
+  struct Case {
+    std::string label;
+    qwtest::DialogAction action;
+    std::optional<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"chosen", select_folder(project_.string()), project_.string()},
+      {"cancelled", cancel_with_escape, std::nullopt},
+      {"name that is not UTF-8", select_folder(not_utf8), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::optional<std::string> picked = "not called";
+    const auto seen = qwtest::drive_dialogs(
+        [&] { picked = qw::linux_host::pick_project_directory().value(); }, {c.action});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, "选择源码目录");
+    EXPECT_EQ(seen[0].action, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
+    EXPECT_TRUE(seen[0].filters.empty());
+    expect_leaves_other_windows_usable(seen[0]);
+    EXPECT_EQ(picked, c.expected);
+  }
 }
 
 TEST_F(FileDialogs, MainWindowTakesClicksWhileADialogIsOpen) {
