@@ -1,6 +1,7 @@
-// Bridge benchmark (not a test): round-trip latency of one command call, and the time
-// for 1 MiB and 5 MiB to reach the page as bytes through the bridge (JSON array of
-// numbers) versus fetched from the app scheme, side by side.
+// Bridge benchmark (not a test): round-trip latency of one command call, the time for
+// 1 MiB and 5 MiB to reach the page as bytes through the bridge versus fetched from the
+// app scheme, side by side, and the time for the same bytes to reach the host as a
+// command argument (a JSON array of numbers).
 // Run: dbus-run-session -- xvfb-run -a node bench/bridge-bench.mjs   (after a build)
 import { startApp } from '../tests/e2e/harness.js';
 
@@ -53,6 +54,21 @@ try {
     const scheme = median(times.scheme);
     console.log(`${(size / (1 << 20)).toFixed(0)} MiB     ${bridge.toFixed(1).padStart(8)} ms             ` +
       `${scheme.toFixed(1).padStart(8)} ms                       ${(bridge / scheme).toFixed(1)}x`);
+  }
+
+  console.log(`size      page to host as an argument (median of ${repeats})`);
+  for (const size of sizes) {
+    const times = await app.run(async (bytes, count) => {
+      const data = new Uint8Array(bytes).map((_, i) => (i * 31 + 7) & 0xff);
+      const sent = [];
+      for (let i = 0; i < count; i += 1) {
+        const start = performance.now();
+        await window.quirewiseHost.invoke('bench_accept_bytes', { bytes: Array.from(data) });
+        sent.push(performance.now() - start);
+      }
+      return sent;
+    }, size, repeats);
+    console.log(`${(size / (1 << 20)).toFixed(0)} MiB     ${median(times).toFixed(1).padStart(8)} ms`);
   }
 } finally {
   await app.quit();

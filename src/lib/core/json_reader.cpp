@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/utf8_text.h"
+
 namespace qw::json {
 namespace {
 
@@ -62,24 +64,6 @@ unsigned read_hex4(Cursor& cursor) {
   return value;
 }
 
-void append_utf8(std::string& out, unsigned code_point) {
-  if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else if (code_point < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
-}
-
 // Reads a string from its opening quotation mark; decodes into `out` when given.
 // A lone surrogate is refused: it names no character, so no path could hold it.
 void scan_string(Cursor& cursor, std::string* out) {
@@ -115,7 +99,7 @@ void scan_string(Cursor& cursor, std::string* out) {
           if (low < 0xDC00 || low > 0xDFFF) cursor.fail("lone surrogate in \\u escape");
           unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         }
-        if (out) append_utf8(*out, unit);
+        if (out) utf8::append(*out, unit);
         continue;
       }
       default:

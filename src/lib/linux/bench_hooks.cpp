@@ -29,6 +29,8 @@ Result<std::vector<std::uint8_t>> bench_bytes(std::string size) {
   return pattern_bytes<std::vector<std::uint8_t>>(*parsed);
 }
 
+Result<Unit> bench_accept_bytes(std::vector<std::uint8_t>) { return Unit{}; }
+
 }  // namespace
 
 std::optional<std::string> bench_asset(std::string_view path) {
@@ -42,6 +44,7 @@ std::optional<std::string> bench_asset(std::string_view path) {
 std::span<const CommandRow> bench_commands() {
   static const std::vector<CommandRow> rows = {
       inline_command<bench_bytes, reply::byte_array_reply, arg::String<"size">>("bench_bytes"),
+      inline_command<bench_accept_bytes, reply::null_reply, arg::Bytes<"bytes">>("bench_accept_bytes"),
   };
   return rows;
 }

@@ -7,6 +7,7 @@
 #include "core/app_origin.h"
 #include "core/dispatcher.h"
 #include "core/json_text.h"
+#include "core/utf8_text.h"
 #include "linux/bench_hooks.h"
 #include "linux/bridge_shim.h"
 #include "linux/host_window.h"
@@ -20,14 +21,7 @@ namespace {
 std::string byte_characters_utf8(const std::vector<std::uint8_t>& bytes) {
   std::string text;
   text.reserve(bytes.size() + bytes.size() / 4);
-  for (const std::uint8_t byte : bytes) {
-    if (byte < 0x80) {
-      text.push_back(static_cast<char>(byte));
-    } else {
-      text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-    }
-  }
+  for (const std::uint8_t byte : bytes) utf8::append(text, byte);
   return text;
 }
 

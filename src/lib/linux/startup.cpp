@@ -1,7 +1,5 @@
 #include "linux/startup.h"
 
-#include <pthread.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,6 +15,7 @@
 #include "linux/asset_scheme.h"
 #include "linux/automation.h"
 #include "linux/main_thread.h"
+#include "linux/own_thread.h"
 #include "linux/session_bus.h"
 
 namespace qw::linux_host {
@@ -25,25 +24,6 @@ namespace {
 constexpr int startup_failure_code = 101;
 constexpr std::size_t context_thread_stack = 8u << 20;  // 8 MiB, whatever the environment says
 constexpr const char* context_thread_name = "app-context";
-
-struct ContextThread {
-  AssetTable assets;
-  std::optional<config::ApplicationContext> context;
-  std::string failure;  // why the thread ended without a context
-};
-
-void* context_thread_main(void* data) {
-  auto* thread = static_cast<ContextThread*>(data);
-  pthread_setname_np(pthread_self(), context_thread_name);
-  try {
-    thread->context.emplace(config::create_application_context(std::move(thread->assets)));
-  } catch (const std::exception& error) {
-    thread->failure = std::string("thread '") + context_thread_name + "' failed: " + error.what();
-  } catch (...) {
-    thread->failure = std::string("thread '") + context_thread_name + "' failed";
-  }
-  return nullptr;
-}
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -74,19 +54,16 @@ std::optional<std::string> set_up(RunningApp& app) {
 
 int run() {
   claim_main_thread();
-  auto thread = std::make_unique<ContextThread>();
-  thread->assets = config::compiled_asset_table();
-
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, context_thread_stack);
-  pthread_t context_thread;
-  const int started = pthread_create(&context_thread, &attributes, context_thread_main, thread.get());
-  pthread_attr_destroy(&attributes);
-  if (started != 0) return fail("unable to create thread with 8MiB stack: " + os_error_text(started));
-  pthread_join(context_thread, nullptr);
-  if (!thread->context) {
-    std::fprintf(stderr, "%s\n", thread->failure.c_str());
+  AssetTable assets = config::compiled_asset_table();
+  std::optional<config::ApplicationContext> context;
+  const ThreadOutcome made = run_on_own_thread(context_thread_name, context_thread_stack, [&] {
+    context.emplace(config::create_application_context(std::move(assets)));
+  });
+  if (made.end == ThreadOutcome::End::not_started) {
+    return fail("unable to create thread with 8MiB stack: " + os_error_text(made.error_number));
+  }
+  if (made.end == ThreadOutcome::End::failed) {
+    std::fprintf(stderr, "%s\n", made.message.c_str());
     fail("the generated application context failed during its creation");
     std::fflush(stderr);
     std::_Exit(startup_failure_code);
@@ -99,8 +76,7 @@ int run() {
                 (display ? std::string(" ") + display : std::string()));
   }
 
-  static RunningApp app{std::move(*thread->context), nullptr, {}};
-  thread.reset();
+  static RunningApp app{std::move(*context), nullptr, {}};
   if (auto problem = set_up(app)) return fail("Failed to setup app: " + *problem);
   gtk_main();
   return 0;
