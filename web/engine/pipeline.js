@@ -154,7 +154,8 @@ export async function runExtraction({ source, overrides, onProgress, signal } = 
       commentLines += stripped.commentLines;
       blankLines += stripped.blankLines;
       if (selector) {
-        for (const line of stripped.lines) selector.pushShared(line);
+        const { lines } = stripped;
+        for (let index = 0; index < lines.length; index += 1) selector.pushShared(lines[index]);
         sharedText += textLength;
         if (sharedText > SHARED_TEXT_LIMIT) {
           selector.detachShared();
