@@ -1,7 +1,7 @@
 // Comment and blank-line stripper: a line-by-line state machine over one file's text,
 // driven by the file's language profile. Pure: nothing is kept between calls.
 
-import { isBlank, isWhiteSpace, isWordChar } from './characters.js';
+import { isWhiteSpace, isWhiteSpaceCode, isWordChar } from './characters.js';
 import {
   endsCommentBlock,
   isHeredocEnd,
@@ -16,18 +16,25 @@ import {
   takeRustQuote,
 } from './stripper-rules.js';
 
-const LINE_BREAK = /\r\n|\r|\n/;
 const HEREDOC_SPECIALS = new Set(['php', 'shell', 'ruby']);
 
-/** Drops trailing spaces and tabs only; other white space at the end stays. */
-function withoutTrailingBlanks(text) {
+/** Where `text` ends without its trailing spaces and tabs; other white space stays. */
+function endWithoutTrailingBlanks(text) {
   let end = text.length;
   while (end > 0) {
     const code = text.charCodeAt(end - 1);
     if (code !== 0x20 && code !== 0x09) break;
     end -= 1;
   }
-  return end === text.length ? text : text.slice(0, end);
+  return end;
+}
+
+/** Whether the first `end` code units of `text` are white space only. */
+function isBlankBefore(text, end) {
+  for (let index = end - 1; index >= 0; index -= 1) {
+    if (!isWhiteSpaceCode(text.charCodeAt(index))) return false;
+  }
+  return true;
 }
 
 export function newStripState() {
@@ -126,9 +133,45 @@ function codeTriggers(profile) {
   return table;
 }
 
-function isTrigger(table, line, position) {
-  const code = line.charCodeAt(position);
-  return table[code < NON_ASCII ? code : NON_ASCII] === 1;
+/**
+ * Finds the triggers of `profile` in `text`. Where every trigger is an ASCII character,
+ * each one is looked up with indexOf over the whole text and the place found is kept
+ * until the scan passes it, which is far quicker than testing every character; a
+ * profile that must test non-ASCII characters too walks the text unit by unit.
+ */
+function triggerFinder(profile, text) {
+  const table = codeTriggers(profile);
+  if (table[NON_ASCII] === 1) return { text, table, chars: null, nextAt: null };
+  const chars = [];
+  for (let code = 0; code < NON_ASCII; code += 1) {
+    if (table[code] === 1) chars.push(String.fromCharCode(code));
+  }
+  return { text, table, chars, nextAt: chars.map((ch) => text.indexOf(ch)) };
+}
+
+/** The first trigger at or after `from`, or `limit` when there is none before it. */
+function nextTrigger(finder, from, limit) {
+  const { text, chars, nextAt } = finder;
+  if (chars === null) {
+    const table = finder.table;
+    let index = from;
+    while (index < limit) {
+      const code = text.charCodeAt(index);
+      if (table[code < NON_ASCII ? code : NON_ASCII] === 1) break;
+      index += 1;
+    }
+    return index;
+  }
+  let first = limit;
+  for (let k = 0; k < chars.length; k += 1) {
+    let at = nextAt[k];
+    if (at !== -1 && at < from) {
+      at = text.indexOf(chars[k], from);
+      nextAt[k] = at;
+    }
+    if (at !== -1 && at < first) first = at;
+  }
+  return first;
 }
 
 /**
@@ -158,7 +201,7 @@ function blockStep(line, position, state) {
   }
 }
 
-/** Runs a string on until it closes or the line ends. Answers [text added, new position]. */
+/** Runs a string on until it closes or the line ends. Answers the new position. */
 function stringStep(line, position, state) {
   const { close, escape, doubled } = state.string;
   const closeStart = close.charCodeAt(0);
@@ -180,16 +223,18 @@ function stringStep(line, position, state) {
       break;
     }
   }
-  return [line.slice(position, index), index];
+  return index;
 }
 
 /**
- * One step in code: the rules in their fixed order at `position`. Answers
- * `{ text, position, comment, stop }`. `stop` ends the line: "here-string" and "heredoc"
- * when an opener took the rest of it, "dropped" when a line comment did.
+ * One step in code: the rules in their fixed order at `position`. Fills `step` with
+ * `text`, `position`, `comment` and `stop`. `stop` ends the line: "here-string" and
+ * "heredoc" when an opener took the rest of it, "dropped" when a line comment did.
  */
-function codeStep(line, position, profile, state, textSoFar) {
+function codeStep(line, position, profile, state, textSoFar, step) {
   const special = profile.special;
+  step.comment = false;
+  step.stop = null;
   let taken = null;
   if (special === 'cpp') taken = openCppRawString(line, position, state);
   else if (special === 'rust') {
@@ -197,33 +242,31 @@ function codeStep(line, position, profile, state, textSoFar) {
     if (!taken && line[position] === "'") taken = takeRustQuote(line, position);
   }
   taken ??= openVerbatimString(line, position, profile, state);
-  if (taken) return { text: taken.text, position: position + taken.consumed };
+  if (taken) return took(step, taken.text, position + taken.consumed);
 
   if (special === 'powershell') {
     taken = openHereString(line, position, state);
-    if (taken) return { text: taken.text, position: line.length, stop: 'here-string' };
+    if (taken) return took(step, taken.text, line.length, false, 'here-string');
   } else if (special === 'lua') {
     taken = openLuaLongBracket(line, position, state);
-    if (taken) {
-      return { text: taken.text, position: position + taken.consumed, comment: taken.comment };
-    }
+    if (taken) return took(step, taken.text, position + taken.consumed, taken.comment);
   } else if (HEREDOC_SPECIALS.has(special)) {
     taken = openHeredoc(line, position, profile, state);
-    if (taken) return { text: taken.text, position: line.length, stop: 'heredoc' };
+    if (taken) return took(step, taken.text, line.length, false, 'heredoc');
   }
 
   const block = matchBlockComment(profile.blockComments, line, position);
   if (block) {
     state.mode = 'block';
     state.block = { open: block.open, close: block.close, nested: block.nested === true, depth: 1 };
-    return { text: '', position: position + block.open.length, comment: true };
+    return took(step, '', position + block.open.length, true);
   }
   if (matchLineComment(profile.lineComments, line, position)) {
-    return { text: '', position: line.length, comment: true, stop: 'dropped' };
+    return took(step, '', line.length, true, 'dropped');
   }
   if (special === 'js' && line[position] === '/') {
     const literal = scanRegexLiteral(line, position, textSoFar);
-    if (literal) return { text: literal, position: position + literal.length };
+    if (literal) return took(step, literal, position + literal.length);
   }
   const quote = matchQuote(profile.quotes, line, position);
   if (quote) {
@@ -235,45 +278,62 @@ function codeStep(line, position, profile, state, textSoFar) {
       multiline: quote.multiline === true,
       doubled: quote.doubled === true,
     };
-    return { text: quote.open, position: position + quote.open.length };
+    return took(step, quote.open, position + quote.open.length);
   }
-  return { text: line[position], position: position + 1 };
+  return took(step, line[position], position + 1);
 }
 
-const wholeLine = (text, protectBlank) => ({ text, comment: false, protectBlank });
-const commentLine = () => ({ text: '', comment: true, protectBlank: false });
+function took(step, text, position, comment = false, stop = null) {
+  step.text = text;
+  step.position = position;
+  step.comment = comment;
+  step.stop = stop;
+}
 
-/** Strips one line (without its break) and moves `state` on to the next line. */
-export function stripLine(line, profile, state) {
+const newStep = () => ({ text: '', position: 0, comment: false, stop: null });
+const newLineResult = () => ({ text: '', comment: false, protectBlank: false });
+
+function setResult(result, text, comment, protectBlank) {
+  result.text = text;
+  result.comment = comment;
+  result.protectBlank = protectBlank;
+}
+
+/**
+ * Strips one line into `result`, moving `state` on to the next line. The line stands at
+ * `offset` in the text that `finder` searches; `step` is a record for the code steps to
+ * fill. Both are handed in so that a whole text is stripped without making them again
+ * for each line.
+ */
+function stripLineInto(line, offset, profile, state, finder, step, result) {
   switch (state.mode) {
     case 'heredoc':
       if (isHeredocEnd(line, state.heredoc)) {
         state.mode = 'code';
         state.heredoc = null;
       }
-      return wholeLine(line, true);
+      return setResult(result, line, false, true);
     case 'powershell-here':
       if (line.startsWith(state.powershellClose)) {
         state.mode = 'code';
         state.powershellClose = null;
       }
-      return wholeLine(line, true);
+      return setResult(result, line, false, true);
     case 'ruby-block':
     case 'perl-pod':
     case 'matlab-block':
       if (endsCommentBlock(state.mode, line)) state.mode = 'code';
-      return commentLine();
+      return setResult(result, '', true, false);
     case 'perl-end':
-      return commentLine();
+      return setResult(result, '', true, false);
     case 'code':
-      if (matchWholeLineComment(line, profile, state)) return commentLine();
+      if (matchWholeLineComment(line, profile, state)) return setResult(result, '', true, false);
       break;
     default:
       break;
   }
 
   const beganInString = state.mode === 'string';
-  const triggers = codeTriggers(profile);
   const end = line.length;
   let comment = state.mode === 'block';
   let text = '';
@@ -282,23 +342,22 @@ export function stripLine(line, profile, state) {
     if (state.mode === 'block') {
       position = blockStep(line, position, state);
     } else if (state.mode === 'string') {
-      const [added, next] = stringStep(line, position, state);
-      text += added;
+      const next = stringStep(line, position, state);
+      text += line.slice(position, next);
       position = next;
     } else {
-      let run = position;
-      while (run < end && !isTrigger(triggers, line, run)) run += 1;
+      const run = nextTrigger(finder, offset + position, offset + end) - offset;
       if (run > position) {
         text += line.slice(position, run);
         position = run;
         continue;
       }
-      const step = codeStep(line, position, profile, state, text);
+      codeStep(line, position, profile, state, text, step);
       text += step.text;
       position = step.position;
       if (step.comment) comment = true;
-      if (step.stop === 'here-string') return { text, comment, protectBlank: true };
-      if (step.stop === 'heredoc') return { text, comment, protectBlank: false };
+      if (step.stop === 'here-string') return setResult(result, text, comment, true);
+      if (step.stop === 'heredoc') return setResult(result, text, comment, false);
       if (step.stop === 'dropped') break;
     }
   }
@@ -307,7 +366,32 @@ export function stripLine(line, profile, state) {
     state.mode = 'code';
     state.string = null;
   }
-  return { text, comment, protectBlank: beganInString || endsInMultilineString };
+  return setResult(result, text, comment, beganInString || endsInMultilineString);
+}
+
+/** Strips one line (without its break) and moves `state` on to the next line. */
+export function stripLine(line, profile, state) {
+  const result = newLineResult();
+  stripLineInto(line, 0, profile, state, triggerFinder(profile, line), newStep(), result);
+  return result;
+}
+
+/**
+ * Whether a line that begins inside the open block comment stays inside it to its end:
+ * neither the closer nor, in a nesting comment, an opener starts before `lineEnd`. The
+ * text is searched as a whole and the places found are kept in `scan`, so that the lines
+ * of a long comment are passed over without being cut out one by one.
+ */
+function staysInBlock(text, lineStart, lineEnd, block, scan) {
+  if (scan.block !== block) {
+    scan.block = block;
+    scan.closeAt = text.indexOf(block.close, lineStart);
+    scan.openAt = block.nested ? text.indexOf(block.open, lineStart) : -1;
+  } else {
+    if (scan.closeAt !== -1 && scan.closeAt < lineStart) scan.closeAt = text.indexOf(block.close, lineStart);
+    if (scan.openAt !== -1 && scan.openAt < lineStart) scan.openAt = text.indexOf(block.open, lineStart);
+  }
+  return (scan.closeAt === -1 || scan.closeAt >= lineEnd) && (scan.openAt === -1 || scan.openAt >= lineEnd);
 }
 
 /**
@@ -320,23 +404,58 @@ export function stripComments(text, profile, options) {
   if (!profile && options?.includeUnknown === false) {
     return { lines: [], commentLines: 0, blankLines: 0 };
   }
-  const strip = removeComments && profile;
+  const strip = Boolean(removeComments && profile);
+  const source = String(text ?? '');
+  const length = source.length;
   const state = newStripState();
+  const finder = strip ? triggerFinder(profile, source) : null;
+  const step = newStep();
+  const result = newLineResult();
+  const blockScan = { block: null, closeAt: -1, openAt: -1 };
   const lines = [];
   let commentLines = 0;
   let blankLines = 0;
-  for (const line of String(text ?? '').split(LINE_BREAK)) {
-    const result = strip
-      ? stripLine(line, profile, state)
-      : { text: line, comment: false, protectBlank: false };
-    if (isBlank(result.text)) {
-      if (result.comment) commentLines += 1;
-      else blankLines += 1;
-      if (result.protectBlank) lines.push(result.text);
-      else if (!removeBlankLines) lines.push(withoutTrailingBlanks(result.text));
-    } else {
-      lines.push(withoutTrailingBlanks(result.text));
+  // Lines end at CR LF, a lone CR or a lone LF. The next of each break character is
+  // looked up only once the scan has passed the last one found.
+  let nextLf = source.indexOf('\n');
+  let nextCr = source.indexOf('\r');
+  let lineStart = 0;
+  for (;;) {
+    if (nextLf !== -1 && nextLf < lineStart) nextLf = source.indexOf('\n', lineStart);
+    if (nextCr !== -1 && nextCr < lineStart) nextCr = source.indexOf('\r', lineStart);
+    let lineEnd = length;
+    let nextStart = -1;
+    if (nextLf !== -1 && (nextCr === -1 || nextLf < nextCr)) {
+      lineEnd = nextLf;
+      nextStart = nextLf + 1;
+    } else if (nextCr !== -1) {
+      lineEnd = nextCr;
+      nextStart = source.charCodeAt(nextCr + 1) === 0x0a ? nextCr + 2 : nextCr + 1;
     }
+
+    if (strip && state.mode === 'block' && staysInBlock(source, lineStart, lineEnd, state.block, blockScan)) {
+      // The line is all comment: blank, marked as a comment, with nothing to keep.
+      commentLines += 1;
+      if (!removeBlankLines) lines.push('');
+    } else {
+      const line = source.slice(lineStart, lineEnd);
+      if (strip) stripLineInto(line, lineStart, profile, state, finder, step, result);
+      else setResult(result, line, false, false);
+      const kept = result.text;
+      const keptEnd = endWithoutTrailingBlanks(kept);
+      const trimmed = keptEnd === kept.length ? kept : kept.slice(0, keptEnd);
+      if (isBlankBefore(kept, keptEnd)) {
+        if (result.comment) commentLines += 1;
+        else blankLines += 1;
+        if (result.protectBlank) lines.push(kept);
+        else if (!removeBlankLines) lines.push(trimmed);
+      } else {
+        lines.push(trimmed);
+      }
+    }
+
+    if (nextStart === -1) break;
+    lineStart = nextStart;
   }
   return { lines, commentLines, blankLines };
 }
