@@ -148,6 +148,11 @@ export async function startApp({ binary = automationBinary, scriptTimeoutMs = 12
       }
     },
   };
-  await app.waitFor(() => document.readyState === 'complete');
+  try {
+    await app.waitFor(() => document.readyState === 'complete');
+  } catch (error) {
+    await app.quit().catch(() => {});
+    throw new Error(`${error.message}\n${driverLog}`);
+  }
   return app;
 }

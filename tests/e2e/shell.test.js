@@ -50,6 +50,28 @@ describe('application shell', () => {
     });
   });
 
+  test('every asset is served with its content type, and nothing else is served', async () => {
+    const served = await app.run(async () => {
+      const answer = async (path) => {
+        try {
+          const response = await fetch(path);
+          return { status: response.status, type: response.headers.get('content-type') };
+        } catch (error) {
+          return { failed: error.name };
+        }
+      };
+      const paths = ['/index.html', '/assets/index-Bp4I8PQm.js', '/assets/index-C0D_LHXN.css', '/missing.js', '/'];
+      return Object.fromEntries(await Promise.all(paths.map(async (path) => [path, await answer(path)])));
+    });
+    assert.deepEqual(served, {
+      '/index.html': { status: 200, type: 'text/html; charset=utf-8' },
+      '/assets/index-Bp4I8PQm.js': { status: 200, type: 'text/javascript' },
+      '/assets/index-C0D_LHXN.css': { status: 200, type: 'text/css' },
+      '/missing.js': { failed: 'TypeError' },
+      '/': { failed: 'TypeError' },
+    });
+  });
+
   test('the window never gets smaller than 680 by 600 and can grow', async () => {
     assert.deepEqual(await app.run(() => ({ width: innerWidth, height: innerHeight })), { width: 740, height: 640 });
     const cases = [

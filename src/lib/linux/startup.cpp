@@ -79,7 +79,10 @@ int run() {
   static RunningApp app{std::move(*context), nullptr, {}};
   if (auto problem = set_up(app)) return fail("Failed to setup app: " + *problem);
   gtk_main();
-  return 0;
+  // The window has closed. Work still under way (a PDF export on its own thread) is
+  // abandoned here rather than raced by the destructors that a normal exit would run.
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 }  // namespace qw::linux_host

@@ -4,8 +4,8 @@
 
 namespace qw::linux_host {
 
-// The process's exit code: 0 once the window has been closed, 101 after a start-up
-// failure, whose message has gone to standard error.
+// Ends the process with exit code 0 once the window has been closed; returns 101 after
+// a start-up failure, whose message has gone to standard error.
 int run();
 
 }  // namespace qw::linux_host
