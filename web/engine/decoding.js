@@ -9,6 +9,8 @@ export const binaryExtensions = Object.freeze([
   ".mat", ".sqlite", ".db",
 ]);
 
+const binaryExtensionSet = new Set(binaryExtensions);
+
 /** The only file types whose content is tested for minification. */
 export const minifiableExtensions = Object.freeze(new Set([".js", ".mjs", ".cjs", ".css"]));
 
@@ -82,8 +84,10 @@ export function isMinifiedName(path) {
 
 /** @param {string} path @returns {boolean} */
 export function hasBinaryExtension(path) {
+  // Every entry is a dot followed by no other dot, so a path ends with one exactly when
+  // its part from the last dot on is one.
   const lower = String(path).toLowerCase();
-  return binaryExtensions.some((extension) => lower.endsWith(extension));
+  return binaryExtensionSet.has(lower.slice(lower.lastIndexOf(".")));
 }
 
 /**
