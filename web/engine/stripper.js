@@ -162,7 +162,7 @@ function triggerFinder(profile, text) {
   for (let code = 0; code < NON_ASCII; code += 1) {
     if (table[code] === 1) chars.push(String.fromCharCode(code));
   }
-  return { text, table, chars, nextAt: chars.map((ch) => text.indexOf(ch)) };
+  return { text, table, chars, nextAt: Int32Array.from(chars, (ch) => text.indexOf(ch)) };
 }
 
 /** The first trigger at or after `from`, or `limit` when there is none before it. */
