@@ -10,8 +10,11 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { build } from 'esbuild';
+import { fileURLToPath } from 'node:url';
 import { startApp } from '../../tests/e2e/harness.js';
-import { enginePhases } from './engine-phases.mjs';
+import { createFsProjectSource } from '../../tests/support/fs-project-source.js';
+import { timePhases } from './phases.js';
 
 const ROUNDS = 3;
 const PARTS = ['c++', 'linux', 'gtk-3.0', 'glib-2.0'];
@@ -65,27 +68,27 @@ async function pressStart(directory) {
   };
 }
 
-// In the page: the bridge's share, the host's two commands called the way the project
-// source calls them, and the page's conversion of each reply into bytes.
-async function bridgeShare(root) {
-  const invoke = window.quirewiseHost.invoke;
-  let started = performance.now();
-  const listing = await invoke('list_project_files', { root });
-  const listMs = performance.now() - started;
-  let invokeMs = 0;
-  let convertMs = 0;
-  let bytes = 0;
-  for (const file of listing.files) {
-    started = performance.now();
-    const values = await invoke('read_project_file', { root, path: file.path });
-    const replied = performance.now();
-    bytes += Uint8Array.from(values).length;
-    convertMs += performance.now() - replied;
-    invokeMs += replied - started;
-  }
-  return { listMs, invokeMs, convertMs, bytes, files: listing.files.length };
+// The same phases in the web view, over the bridge: the engine's code bundled into a
+// script that the page runs with the window's own project source.
+async function pagePhasesScript() {
+  const here = fileURLToPath(new URL('.', import.meta.url));
+  const bundled = await build({
+    stdin: {
+      contents: `import { timePhases } from './phases.js';
+import { createProjectSource } from '../../web/ui/bridge.js';
+globalThis.qwTimePhases = (root) => timePhases(createProjectSource(root));`,
+      resolveDir: here,
+    },
+    bundle: true,
+    format: 'iife',
+    write: false,
+    logLevel: 'warning',
+  });
+  const code = bundled.outputFiles[0].text;
+  return `async (root) => { ${code}; return globalThis.qwTimePhases(root); }`;
 }
 
+const withTotal = (phases) => ({ ...phases, totalMs: Object.values(phases.ms).reduce((a, b) => a + b, 0) });
 const best = (runs, key) => runs.reduce((a, b) => (b[key] < a[key] ? b : a));
 const s = (ms) => (ms / 1000).toFixed(2).padStart(6);
 
@@ -95,35 +98,40 @@ async function main() {
   const app = await startApp({ scriptTimeoutMs: 600000 });
   try {
     await app.waitFor(() => document.querySelector('button.primary'));
+    const pageScript = await pagePhasesScript();
     const cloc = [];
     const window = [];
-    const bridge = [];
-    const engine = [];
+    const page = [];
+    const node = [];
     for (let round = 0; round < ROUNDS; round += 1) {
       cloc.push({ ms: timeCloc(tree.root) });
       window.push(await app.run(pressStart, tree.root));
-      bridge.push(await app.run(bridgeShare, tree.root));
-      engine.push(await enginePhases(tree.root));
+      page.push(withTotal(await app.run(pageScript, tree.root)));
+      node.push(withTotal(await timePhases(createFsProjectSource(tree.root))));
     }
     const run = best(window, 'totalMs');
     const clocMs = best(cloc, 'ms').ms;
-    const host = best(bridge, 'invokeMs');
-    const phases = engine.reduce((a, b) => (Object.values(b.ms).reduce((x, y) => x + y) < Object.values(a.ms).reduce((x, y) => x + y) ? b : a));
+    const inPage = best(page, 'totalMs');
+    const underNode = best(node, 'totalMs');
 
     console.log(`tree: ${(tree.bytes / 1048576).toFixed(1)} MB in ${tree.files} files; best of ${ROUNDS} rounds`);
     console.log(`outcome: ${run.outcome}\n`);
     console.log(`start button to saved file    ${s(run.totalMs)} s   (extraction ${s(run.extractMs).trim()} s, Word + save ${s(run.writeMs).trim()} s)`);
     console.log(`cloc on the same tree         ${s(clocMs)} s   cloc/app ${(clocMs / run.totalMs).toFixed(2)}x\n`);
-    console.log('where the time goes');
-    console.log(`  listing through the bridge           ${s(host.listMs)} s   (${host.files} files)`);
-    console.log(`  reading through the bridge           ${s(host.invokeMs)} s   (${(host.bytes / 1048576).toFixed(1)} MB as JSON number arrays)`);
-    console.log(`  reply arrays to bytes in the page    ${s(host.convertMs)} s`);
-    console.log(`  engine under Node: listing (disk)    ${s(phases.ms.listing)} s`);
-    console.log(`  engine under Node: reading (disk)    ${s(phases.ms.reading)} s`);
-    console.log(`  engine under Node: decoding          ${s(phases.ms.decoding)} s`);
-    console.log(`  engine under Node: stripping         ${s(phases.ms.stripping)} s`);
-    console.log(`  engine under Node: selection, pages  ${s(phases.ms.selecting)} s`);
-    console.log(`  engine under Node: Word package      ${s(phases.ms.writing)} s   (${phases.pages} pages)`);
+    console.log('where the time goes                  web view    Node');
+    const rows = [
+      ['listing', 'listing'],
+      ['reading', 'reading'],
+      ['decoding and admission', 'decoding'],
+      ['detection and stripping', 'stripping'],
+      ['selection and pages', 'selecting'],
+      ['Word package', 'writing'],
+    ];
+    for (const [label, key] of rows) {
+      console.log(`  ${label.padEnd(32)} ${s(inPage.ms[key])} s  ${s(underNode.ms[key])} s`);
+    }
+    console.log(`  ${'sum'.padEnd(32)} ${s(inPage.totalMs)} s  ${s(underNode.totalMs)} s`);
+    console.log(`\n(web view reads through the bridge; Node reads the disk: ${(underNode.bytesRead / 1048576).toFixed(1)} MB, ${underNode.pages} pages)`);
   } finally {
     await app.quit();
     if (!process.argv.includes('--keep')) rmSync(base, { recursive: true, force: true });

@@ -155,6 +155,24 @@ export function frequencyScore(text, list) {
   return score;
 }
 
+// One decoder per name and mode serves every file: a decode that is not streamed starts
+// afresh each time, and making a decoder per file was much of what decoding allocated.
+const decoders = new Map();
+
+function decoderFor(encoding, strict) {
+  const key = (strict ? "strict " : "lenient ") + encoding;
+  let decoder = decoders.get(key);
+  if (decoder === undefined) {
+    try {
+      decoder = new TextDecoder(encoding, { fatal: strict });
+    } catch {
+      return null;
+    }
+    decoders.set(key, decoder);
+  }
+  return decoder;
+}
+
 /**
  * Runs the platform decoder over all bytes; strict fails on a malformed sequence, lenient
  * replaces it with U+FFFD. Gives null for an unknown decoder or a failed strict decode.
@@ -164,12 +182,8 @@ export function frequencyScore(text, list) {
  * @returns {string | null}
  */
 export function tryDecode(encoding, bytes, strict) {
-  let decoder;
-  try {
-    decoder = new TextDecoder(encoding, { fatal: strict });
-  } catch {
-    return null;
-  }
+  const decoder = decoderFor(encoding, strict);
+  if (decoder === null) return null;
   try {
     return decoder.decode(bytes);
   } catch {

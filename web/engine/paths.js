@@ -8,11 +8,19 @@
  * @returns {string}
  */
 export function normalizePath(path) {
-  let text = String(path).replace(/\\/g, "/");
+  let text = String(path);
+  if (isInProjectForm(text)) return text;
+  text = text.replace(/\\/g, "/");
   if (text.startsWith("./")) text = text.slice(2);
   text = text.replace(/^\/+/, "").replace(/\/{2,}/g, "/");
   if (text.endsWith("/")) text = text.slice(0, -1);
   return text === "." ? "" : text;
+}
+
+// Most paths already are in project form; telling so is much cheaper than the rewrites.
+function isInProjectForm(text) {
+  return text !== "." && !text.startsWith("./") && !text.startsWith("/") && !text.endsWith("/")
+    && !text.includes("\\") && !text.includes("//");
 }
 
 /** @param {unknown} path @returns {string} the folder part, empty when there is none */

@@ -34,6 +34,11 @@ function runOptions(settingsFile, overrides) {
   return options;
 }
 
+// Kept lines go to the selector still sharing storage with their file's text; once the
+// texts read since the selector last copied its lines pass this many code units, it
+// copies them, so that the lines it holds keep at most about this much text alive.
+const SHARED_TEXT_LIMIT = 1 << 20;
+
 // Only positive infinity means "no limit"; every other value goes to the selector, which
 // refuses what is not a positive integer instead of silently selecting everything.
 const isUnlimited = (linesToExtract) => linesToExtract === Infinity;
@@ -41,7 +46,8 @@ const isUnlimited = (linesToExtract) => linesToExtract === Infinity;
 /**
  * Takes one scanned file through the ignore test, the filter, reading, admission,
  * language detection and stripping, and records its fate in the summary. Returns the
- * kept lines with the stripper's counts, or null when the file was left out.
+ * stripper's result with the length of the text it came from, or null when the file
+ * was left out.
  */
 async function processFile(file, run) {
   const { source, options, summary, matcher, filters } = run;
@@ -80,7 +86,7 @@ async function processFile(file, run) {
     includeUnknown: options.includeUnknown,
   });
   summary.includeFile(profile ? profile.id : 'unknown', stripped.lines.length);
-  return stripped;
+  return { stripped, textLength: admission.text.length };
 }
 
 function unlimitedSelection(lines) {
@@ -136,17 +142,28 @@ export async function runExtraction({ source, overrides, onProgress, signal } = 
   const run = { source, options, summary, matcher, filters };
   let commentLines = 0;
   let blankLines = 0;
+  let sharedText = 0;
   let done = 0;
 
   for (const file of scan.files) {
     checkCancelled(signal);
     summary.considerFile();
-    const stripped = await processFile(file, run);
-    if (stripped) {
+    const processed = await processFile(file, run);
+    if (processed) {
+      const { stripped, textLength } = processed;
       commentLines += stripped.commentLines;
       blankLines += stripped.blankLines;
-      if (selector) for (const line of stripped.lines) selector.push(line);
-      else for (const line of stripped.lines) allLines.push(detachedLine(line));
+      if (selector) {
+        const { lines } = stripped;
+        for (let index = 0; index < lines.length; index += 1) selector.pushShared(lines[index]);
+        sharedText += textLength;
+        if (sharedText > SHARED_TEXT_LIMIT) {
+          selector.detachShared();
+          sharedText = 0;
+        }
+      } else {
+        for (const line of stripped.lines) allLines.push(detachedLine(line));
+      }
     }
     done += 1;
     report({ phase: 'extract', done, total, file: file.path });

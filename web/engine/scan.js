@@ -174,10 +174,9 @@ export async function buildIgnoreMatcher(source, files, options = {}) {
 
   function test(path, testOptions = {}) {
     const normalized = normalizePath(path);
-    const segments = normalized.split("/");
     try {
-      for (let depth = 1; depth < segments.length; depth++) {
-        const folder = segments.slice(0, depth).join("/");
+      for (let slash = normalized.indexOf("/"); slash >= 0; slash = normalized.indexOf("/", slash + 1)) {
+        const folder = normalized.slice(0, slash);
         const decision = decideFolder(folder);
         if (decision.ignored) return { ignored: true, reason: "parent " + folder + ": " + decision.reason };
       }

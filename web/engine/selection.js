@@ -49,14 +49,30 @@ export class LineSelector {
     this.keepsTail = mode === 'head-tail' && tailLines > 0;
     this.tailIndex = 0;
     this.tailCount = 0;
+    // How many of the ring slots written last may hold a line that still shares storage.
+    this.sharedInTail = 0;
     this.totalLines = 0;
   }
 
   /** @param {string} text */
   push(text) {
-    const line = detachedLine(text);
+    return this.hold(detachedLine(text), true);
+  }
+
+  /**
+   * Like `push`, for a line that may still share storage with the text it was cut from.
+   * The ring keeps such a line as it is until `detachShared` or `finish`, so the many
+   * lines that leave the ring again before then are never copied; the head, which keeps
+   * what it takes, copies at once.
+   * @param {string} text
+   */
+  pushShared(text) {
+    return this.hold(text, false);
+  }
+
+  hold(line, detached) {
     this.totalLines += 1;
-    if (this.head.length < this.limit) this.head.push(line);
+    if (this.head.length < this.limit) this.head.push(detached ? line : detachedLine(line));
     if (this.keepsTail) {
       if (this.tailCount < this.tailLimit) {
         this.tail.push(line);
@@ -65,7 +81,20 @@ export class LineSelector {
         this.tail[this.tailIndex] = line;
       }
       this.tailIndex = this.tailIndex + 1 === this.tailLimit ? 0 : this.tailIndex + 1;
+      if (!detached || this.sharedInTail > 0) {
+        this.sharedInTail = Math.min(this.sharedInTail + 1, this.tailLimit);
+      }
     }
+    return this;
+  }
+
+  /** Copies the shared lines the ring still holds, so that none keeps its text alive. */
+  detachShared() {
+    for (let back = 1; back <= this.sharedInTail; back += 1) {
+      const slot = (this.tailIndex - back + this.tailLimit) % this.tailLimit;
+      this.tail[slot] = detachedLine(this.tail[slot]);
+    }
+    this.sharedInTail = 0;
     return this;
   }
 
@@ -76,6 +105,7 @@ export class LineSelector {
   }
 
   finish() {
+    this.detachShared();
     const truncated = this.totalLines > this.limit;
     const lines =
       this.mode === 'head-tail' && truncated

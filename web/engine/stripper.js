@@ -29,6 +29,14 @@ function endWithoutTrailingBlanks(text) {
   return end;
 }
 
+function onlySpacesAndTabs(text, start, end) {
+  for (let index = start; index < end; index += 1) {
+    const code = text.charCodeAt(index);
+    if (code !== 0x20 && code !== 0x09) return false;
+  }
+  return true;
+}
+
 /** Whether the first `end` code units of `text` are white space only. */
 function isBlankBefore(text, end) {
   for (let index = end - 1; index >= 0; index -= 1) {
@@ -41,10 +49,16 @@ export function newStripState() {
   return { mode: 'code', block: null, string: null, heredoc: null, powershellClose: null };
 }
 
+// The rule lists are searched with plain index loops: they run at every trigger, and an
+// iterator per search would be most of what the scan allocates.
+const NO_RULES = Object.freeze([]);
+
 /** The rule whose `open` the line begins with at `position`: longest first, then list order. */
 function longestOpener(rules, line, position) {
   let best = null;
-  for (const rule of rules ?? []) {
+  const list = rules ?? NO_RULES;
+  for (let index = 0; index < list.length; index += 1) {
+    const rule = list[index];
     if ((best === null || rule.open.length > best.open.length)
       && line.startsWith(rule.open, position)) {
       best = rule;
@@ -84,7 +98,9 @@ function lineCommentApplies(rule, line, position) {
 
 export function matchLineComment(rules, line, position) {
   let best = null;
-  for (const rule of rules ?? []) {
+  const list = rules ?? NO_RULES;
+  for (let index = 0; index < list.length; index += 1) {
+    const rule = list[index];
     if ((best === null || rule.token.length > best.token.length)
       && lineCommentApplies(rule, line, position)) {
       best = rule;
@@ -409,6 +425,7 @@ export function stripComments(text, profile, options) {
   const length = source.length;
   const state = newStripState();
   const finder = strip ? triggerFinder(profile, source) : null;
+  const blanksTrigger = strip && (finder.table[0x20] === 1 || finder.table[0x09] === 1);
   const step = newStep();
   const result = newLineResult();
   const blockScan = { block: null, closeAt: -1, openAt: -1 };
@@ -436,6 +453,11 @@ export function stripComments(text, profile, options) {
     if (strip && state.mode === 'block' && staysInBlock(source, lineStart, lineEnd, state.block, blockScan)) {
       // The line is all comment: blank, marked as a comment, with nothing to keep.
       commentLines += 1;
+      if (!removeBlankLines) lines.push('');
+    } else if ((!strip || (state.mode === 'code' && !blanksTrigger))
+      && onlySpacesAndTabs(source, lineStart, lineEnd)) {
+      // No rule starts at a space or tab, so such a line in code stays as it is: blank.
+      blankLines += 1;
       if (!removeBlankLines) lines.push('');
     } else {
       const line = source.slice(lineStart, lineEnd);

@@ -137,6 +137,35 @@ test('the ring gives its lines oldest first and finish leaves the selector as it
   assert.deepEqual(new LineSelector({ limit: 4, mode: 'continuous' }).push('x').tailInOrder(), []);
 });
 
+test('lines held shared select as copied ones do, wherever the copying falls', () => {
+  // copyEvery: detachShared after that many lines (0: only finish copies);
+  // copiedEvery: every that many lines arrive through push instead (0: none).
+  const cases = [
+    { name: 'ring not yet full', options: { limit: 10 }, count: 4, copyEvery: 3, copiedEvery: 0 },
+    { name: 'copied only by finish', options: { limit: 6, headLines: 2, tailLines: 4 }, count: 23, copyEvery: 0, copiedEvery: 0 },
+    { name: 'copied after each line', options: { limit: 6, headLines: 2, tailLines: 4 }, count: 23, copyEvery: 1, copiedEvery: 0 },
+    { name: 'copies fall across the wrap', options: { limit: 7, headLines: 2, tailLines: 5 }, count: 40, copyEvery: 3, copiedEvery: 0 },
+    { name: 'more shared lines than slots', options: { limit: 5 }, count: 31, copyEvery: 11, copiedEvery: 0 },
+    { name: 'shared and copied lines mixed', options: { limit: 8 }, count: 50, copyEvery: 7, copiedEvery: 3 },
+    { name: 'no tail', options: { limit: 4, headLines: 4, tailLines: 0 }, count: 10, copyEvery: 2, copiedEvery: 0 },
+    { name: 'continuous', options: { limit: 5, mode: 'continuous' }, count: 12, copyEvery: 4, copiedEvery: 0 },
+  ];
+  for (const { name, options, count, copyEvery, copiedEvery } of cases) {
+    const reference = new LineSelector(options);
+    const shared = new LineSelector(options);
+    numbered(count).forEach((line, index) => {
+      reference.push(line);
+      if (copiedEvery > 0 && index % copiedEvery === 0) shared.push(line);
+      else shared.pushShared(line);
+      if (copyEvery > 0 && (index + 1) % copyEvery === 0) {
+        shared.detachShared();
+        assert.deepEqual(shared.tailInOrder(), reference.tailInOrder(), `${name}, after line ${index + 1}`);
+      }
+    });
+    assert.deepEqual(shared.finish(), reference.finish(), name);
+  }
+});
+
 test('the summary counts files and languages and keeps reasons in order', () => {
   const summary = createSummary();
   summary.considerFile();

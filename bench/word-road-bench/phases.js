@@ -1,17 +1,13 @@
-// Where the engine's share of the Word road goes, phase by phase, measured under Node
-// over the same tree the application reads: reading from disk, decoding and admission,
-// language detection and stripping, selection and pages, and the Word package.
-//
-//   node bench/word-road-bench/engine-phases.mjs TREE_DIR
+// The Word road's engine work phase by phase over any ProjectSource: listing, reading,
+// decoding and admission, language detection and stripping, selection and pages, and
+// the Word package. Runs under Node over the disk and in the web view over the bridge.
 
-import { createFsProjectSource } from '../../tests/support/fs-project-source.js';
 import { admitFile, LineSelector, paginate, scanProject } from '../../web/engine/index.js';
 import { detectLanguage } from '../../web/engine/languages.js';
 import { stripComments } from '../../web/engine/stripper.js';
 import { generateDocx } from '../../web/writers/index.js';
 
-export async function enginePhases(dir) {
-  const source = createFsProjectSource(dir);
+export async function timePhases(source) {
   const ms = { listing: 0, reading: 0, decoding: 0, stripping: 0, selecting: 0, writing: 0 };
   let started = performance.now();
   const { files } = await scanProject(source, {});
@@ -49,10 +45,4 @@ export async function enginePhases(dir) {
   const docx = await generateDocx(model, {});
   ms.writing = performance.now() - started;
   return { ms, files: files.length, bytesRead, pages: model.pageCount, docxBytes: docx.length };
-}
-
-if (import.meta.url === `file://${process.argv[1]}`) {
-  const dir = process.argv[2];
-  if (!dir) throw new Error('usage: node engine-phases.mjs TREE_DIR');
-  console.log(JSON.stringify(await enginePhases(dir), null, 2));
 }
