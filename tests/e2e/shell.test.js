@@ -1,7 +1,7 @@
 // The shell: the page mounts from the compiled-in assets, the bridge answers, and the
 // view stays on the app's own scheme.
 import assert from 'node:assert/strict';
-import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, rm, symlink, writeFile } from 'node:fs/promises';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
@@ -85,7 +85,7 @@ describe('application shell', () => {
   });
 
   test('an unknown command is refused with the host text', async () => {
-    for (const name of ['nope', 'LIST_PROJECT_FILES', 'list_project_files ']) {
+    for (const name of ['nope', 'LIST_PROJECT_FILES', 'list_project_files ', 'list_project_files\u0000']) {
       const outcome = await app.run(async (command) => {
         try {
           await window.quirewiseHost.invoke(command, {});
@@ -95,6 +95,27 @@ describe('application shell', () => {
         }
       }, name);
       assert.deepEqual(outcome, { settled: 'rejected', isError: true, message: `Command ${name} not found` });
+    }
+  });
+
+  test('a refusal reaches the page as the whole host text', async () => {
+    const root = await mkdtemp(path.join(os.tmpdir(), 'quirewise-bridge-'));
+    try {
+      // A file name that is not UTF-8, reached through a link whose name is.
+      await writeFile(Buffer.concat([Buffer.from(root + '/'), Buffer.from([0xff, 0x2e, 0x63])]), '');
+      await symlink(Buffer.from([0xff, 0x2e, 0x63]), path.join(root, 'link'));
+      const cases = [
+        ['open_output_directory', { path: 'a\u0000b' }, 'File does not exist: a\u0000b'],
+        ['list_project_files', { root: path.join(root, 'link') },
+          `Project root is not a directory: ${root}/\ufffd.c`],
+        ['no\u0000pe', {}, 'Command no\u0000pe not found'],
+      ];
+      for (const [command, args, message] of cases) {
+        const outcome = await app.invoke(command, args);
+        assert.deepEqual(outcome, { ok: false, message, name: 'Error' }, command);
+      }
+    } finally {
+      await rm(root, { recursive: true, force: true });
     }
   });
 

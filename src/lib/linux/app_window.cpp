@@ -55,7 +55,7 @@ Result<std::unique_ptr<HostWindow>> open_window(const config::ApplicationContext
   g_signal_connect(host->window, "destroy", G_CALLBACK(on_window_destroy), nullptr);
   gtk_container_add(GTK_CONTAINER(host->window), GTK_WIDGET(host->view));
 
-  const std::string page = "quirewise://app" + std::string(definition.page);
+  const std::string page = app_uri_for_asset(definition.page);
   webkit_web_view_load_uri(host->view, page.c_str());
   if (definition.visible) gtk_widget_show_all(GTK_WIDGET(host->window));
   return Answer(std::move(host));

@@ -25,6 +25,41 @@ std::string byte_characters_utf8(const std::vector<std::uint8_t>& bytes) {
   return text;
 }
 
+// A JS string of the whole text, NULs included. JavaScriptCore takes only well-formed
+// UTF-8, and a file name may be any bytes, so ill-formed sequences become U+FFFD.
+JSCValue* js_string(JSCContext* context, std::string_view text) {
+  std::string repaired;
+  if (!g_utf8_validate_len(text.data(), text.size(), nullptr)) {
+    repaired = utf8::lossy(text);
+    text = repaired;
+  }
+  GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+  g_bytes_unref(bytes);
+  return value;
+}
+
+// Answers with `value` and lets go of both.
+void reply_with(WebKitScriptMessageReply* reply, JSCValue* value) {
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+  webkit_script_message_reply_unref(reply);
+}
+
+// {key: value}, taking value.
+JSCValue* js_object_with(JSCContext* context, const char* key, JSCValue* value) {
+  JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
+  jsc_value_object_set_property(object, key, value);
+  g_object_unref(value);
+  return object;
+}
+
+// A rejection travels as {error: text} for the shim to throw: unlike WebKit's own error
+// reply, it keeps a text with a NUL in it whole.
+void reject_with(WebKitScriptMessageReply* reply, JSCContext* context, std::string_view text) {
+  reply_with(webkit_script_message_reply_ref(reply), js_object_with(context, "error", js_string(context, text)));
+}
+
 // Holds WebKit's reply object; every use of it happens on the main thread, whichever
 // thread answers.
 class ScriptReply final : public CommandReply {
@@ -40,14 +75,8 @@ class ScriptReply final : public CommandReply {
   }
 
   void answer(std::string json_text) override {
-    run_on_main_thread([reply = webkit_script_message_reply_ref(reply_), context = context_,
-                        text = std::move(json_text)]() mutable {
-      GBytes* bytes = g_bytes_new_static(text.data(), text.size());
-      JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
-      webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
-      g_bytes_unref(bytes);
-      webkit_script_message_reply_unref(reply);
+    on_main_thread_with_reply([text = std::move(json_text)](WebKitScriptMessageReply* reply, JSCContext* context) {
+      reply_with(webkit_script_message_reply_ref(reply), js_string(context, text));
     });
   }
 
@@ -55,29 +84,31 @@ class ScriptReply final : public CommandReply {
   // turns into the same array of numbers: a quarter of the JSON text's size to carry,
   // and no JSON to parse in the page.
   void answer_bytes(std::vector<std::uint8_t> bytes) override {
-    run_on_main_thread([reply = webkit_script_message_reply_ref(reply_), context = context_,
-                        bytes = std::move(bytes)] {
-      const std::string text = byte_characters_utf8(bytes);
-      GBytes* text_bytes = g_bytes_new_static(text.data(), text.size());
-      JSCValue* characters = jsc_value_new_string_from_bytes(context, text_bytes);
-      JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
-      jsc_value_object_set_property(object, "bytes", characters);
-      webkit_script_message_reply_return_value(reply, object);
-      g_object_unref(object);
-      g_object_unref(characters);
-      g_bytes_unref(text_bytes);
-      webkit_script_message_reply_unref(reply);
+    on_main_thread_with_reply([bytes = std::move(bytes)](WebKitScriptMessageReply* reply, JSCContext* context) {
+      reply_with(webkit_script_message_reply_ref(reply),
+                 js_object_with(context, "bytes", js_string(context, byte_characters_utf8(bytes))));
     });
   }
 
   void reject(std::string error_text) override {
-    run_on_main_thread([reply = webkit_script_message_reply_ref(reply_), text = std::move(error_text)] {
-      webkit_script_message_reply_return_error_message(reply, text.c_str());
-      webkit_script_message_reply_unref(reply);
+    on_main_thread_with_reply([text = std::move(error_text)](WebKitScriptMessageReply* reply, JSCContext* context) {
+      reject_with(reply, context, text);
     });
   }
 
  private:
+  // Runs `work` on the main thread with references of its own to the reply and the
+  // context, which this object may have let go of by then.
+  template <typename Work>
+  void on_main_thread_with_reply(Work work) {
+    run_on_main_thread([reply = webkit_script_message_reply_ref(reply_), context = JSC_CONTEXT(g_object_ref(context_)),
+                        work = std::move(work)] {
+      work(reply, context);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
 };
@@ -86,9 +117,12 @@ std::optional<std::string> string_property(JSCValue* object, const char* name) {
   JSCValue* property = jsc_value_object_get_property(object, name);
   std::optional<std::string> text;
   if (jsc_value_is_string(property)) {
-    char* chars = jsc_value_to_string(property);
-    text = chars;
-    g_free(chars);
+    // By length: a NUL in a command name must not cut it short into another name.
+    GBytes* bytes = jsc_value_to_string_as_bytes(property);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    text.emplace(data ? data : "", size);
+    g_bytes_unref(bytes);
   }
   g_object_unref(property);
   return text;
@@ -120,21 +154,14 @@ std::optional<CommandCall> read_call(JSCValue* message) {
 
 void handle_message(HostWindow& window, JSCValue* message, WebKitScriptMessageReply* reply) {
   const char* page = webkit_web_view_get_uri(window.view);
-  if (!page || !is_app_uri(page)) {
-    webkit_script_message_reply_return_error_message(reply, "the command bridge answers only the app's own page");
-    return;
-  }
+  JSCContext* context = jsc_value_get_context(message);
+  if (!page || !is_app_uri(page)) return reject_with(reply, context, "the command bridge answers only the app's own page");
   auto call = read_call(message);
-  if (!call) {
-    webkit_script_message_reply_return_error_message(reply, "malformed command message");
-    return;
-  }
+  if (!call) return reject_with(reply, context, "malformed command message");
   const std::string name = call->name;
   call->window = &window;
-  call->reply = std::make_unique<ScriptReply>(reply, jsc_value_get_context(message));
-  if (!dispatch_command(std::move(*call))) {
-    webkit_script_message_reply_return_error_message(reply, not_found_text(name).c_str());
-  }
+  call->reply = std::make_unique<ScriptReply>(reply, context);
+  if (!dispatch_command(std::move(*call))) reject_with(reply, context, not_found_text(name));
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -143,7 +170,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
     handle_message(*static_cast<HostWindow*>(data), message, reply);
   } catch (const std::exception& error) {
     // Only before the call reached a command: commands answer their own failures.
-    webkit_script_message_reply_return_error_message(reply, error.what());
+    reject_with(reply, jsc_value_get_context(message), error.what());
   }
   return TRUE;
 }

@@ -6,8 +6,9 @@ namespace qw::linux_host {
 const char* const bridge_shim_script = R"js(
 // Injected at document start into the app's own page: the invoke entry of the bridge.
 // The host answers with JSON text, parsed here, or with a byte-array reply as
-// {bytes: one character per byte}; a rejection arrives as an Error whose
-// message is the host's text, and the page gets a fresh Error with that message.
+// {bytes: one character per byte}; it rejects with {error: text}, and the page gets an
+// Error whose message is exactly that text. A failure of WebKit's own arrives as an
+// Error too, passed on with its message.
 (() => {
   const channel = window.webkit.messageHandlers.quirewise;
   const isBytes = (value) => value instanceof ArrayBuffer || ArrayBuffer.isView(value);
@@ -22,6 +23,7 @@ const char* const bridge_shim_script = R"js(
       throw new Error(failure && typeof failure.message === 'string' ? failure.message : String(failure));
     }
     if (typeof reply === 'string') return JSON.parse(reply);
+    if (reply !== null && typeof reply === 'object' && typeof reply.error === 'string') throw new Error(reply.error);
     // A byte-array reply: the same array of numbers its JSON text would give.
     if (reply !== null && typeof reply === 'object' && typeof reply.bytes === 'string') {
       const characters = reply.bytes;

@@ -119,6 +119,7 @@ TEST(AppOrigin, OnlyTheAppsOwnAddressesCount) {
     EXPECT_EQ(is_app_uri(uri), !path.empty()) << uri;
     EXPECT_EQ(app_uri_asset_path(uri), path) << uri;
   }
+  EXPECT_EQ(app_uri_for_asset("/index.html"), "quirewise://app/index.html");
 }
 
 TEST(ApplicationContext, HoldsTheOneMainWindow) {
