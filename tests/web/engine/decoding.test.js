@@ -174,6 +174,22 @@ test("tryDecode", () => {
   }
 });
 
+test("each decode starts afresh, whatever the one before left unfinished", () => {
+  // Carried over, the first input's unfinished sequence or its mark would change the second.
+  const cases = [
+    ["utf-8", false, bytes(0x41, 0xe4, 0xb8), "A\uFFFD", bytes(0xad, 0x42), "\uFFFDB"],
+    ["utf-8", true, bytes(0xe4, 0xb8), null, bytes(0xad), null],
+    ["utf-8", true, bytes(0xef, 0xbb, 0xbf, 0x41), "A", bytes(0xef, 0xbb, 0xbf, 0x42), "B"],
+    ["gb18030", true, bytes(0xd6), null, bytes(0xd0), null],
+    ["big5", false, bytes(0xa4), "\uFFFD", bytes(0x41), "A"],
+  ];
+  for (const [encoding, strict, first, firstText, second, secondText] of cases) {
+    const label = `${encoding} ${strict ? "strict" : "lenient"} ${[...first].join()} then ${[...second].join()}`;
+    assert.equal(tryDecode(encoding, first, strict), firstText, label);
+    assert.equal(tryDecode(encoding, second, strict), secondText, label);
+  }
+});
+
 test("decodeText detects or forces the encoding", () => {
   const simplifiedText = gbk("这是中文的程序");
   const traditionalText = big5("這是中文的程式");
