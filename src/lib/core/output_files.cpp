@@ -35,17 +35,23 @@ Result<Unit> save_output_file(const std::string& path, std::span<const std::uint
   return write_file_replacing(path, bytes);
 }
 
-Result<std::string> save_output_file_in_directory(const std::string& directory, const std::string& file_name,
-                                                  std::span<const std::uint8_t> bytes) {
+Result<std::string> prepare_output_in_directory(const std::string& directory, const std::string& file_name) {
   auto name = check_output_file_name(file_name);
   if (!name.ok()) return name;
-  const std::string joined = join_output_path(directory, name.value());
+  std::string joined = join_output_path(directory, name.value());
   if (holds_nul(joined)) return Result<std::string>::failure(std::string(nul_in_path_text));
   auto created = create_directory_all(directory);
   if (!created.ok()) return Result<std::string>::failure(created.error());
-  auto written = write_file_replacing(joined, bytes);
-  if (!written.ok()) return Result<std::string>::failure(written.error());
   return joined;
+}
+
+Result<std::string> save_output_file_in_directory(const std::string& directory, const std::string& file_name,
+                                                  std::span<const std::uint8_t> bytes) {
+  auto target = prepare_output_in_directory(directory, file_name);
+  if (!target.ok()) return target;
+  auto written = write_file_replacing(target.value(), bytes);
+  if (!written.ok()) return Result<std::string>::failure(written.error());
+  return target;
 }
 
 }  // namespace qw

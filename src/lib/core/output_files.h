@@ -20,6 +20,10 @@ Result<std::string> check_output_file_name(const std::string& name);
 // with one).
 std::string join_output_path(const std::string& directory, const std::string& name);
 
+// The path a document named `file_name` takes in `directory`, with the directory and its
+// missing parents created: the name test comes first, so a refused name touches no disk.
+Result<std::string> prepare_output_in_directory(const std::string& directory, const std::string& file_name);
+
 Result<Unit> save_output_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Replies the joined path as written, neither canonical nor absolute.

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "core/canonical_path.h"
 #include "core/file_replacement.h"
 #include "core/output_files.h"
 
@@ -19,12 +18,9 @@ Result<std::string> failure_removing(const std::string& temporary, std::string e
 
 Result<std::string> export_pdf_in_directory(const std::string& directory, const std::string& file_name,
                                             const PdfPrinter& print, const WaitClock& clock) {
-  auto name = check_output_file_name(file_name);
-  if (!name.ok()) return name;
-  const std::string joined = join_output_path(directory, name.value());
-  if (holds_nul(joined)) return Result<std::string>::failure(std::string(nul_in_path_text));
-  auto created = create_directory_all(directory);
-  if (!created.ok()) return Result<std::string>::failure(created.error());
+  auto target = prepare_output_in_directory(directory, file_name);
+  if (!target.ok()) return target;
+  const std::string joined = target.value();
 
   auto temporary = create_temporary_beside(joined);
   if (!temporary.ok()) return Result<std::string>::failure(temporary.error());
