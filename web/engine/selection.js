@@ -70,6 +70,7 @@ export class LineSelector {
     return this.hold(text, false);
   }
 
+  /** Takes one line into the head and the ring; `detached` says it shares no storage. */
   hold(line, detached) {
     this.totalLines += 1;
     if (this.head.length < this.limit) this.head.push(detached ? line : detachedLine(line));
@@ -81,6 +82,8 @@ export class LineSelector {
         this.tail[this.tailIndex] = line;
       }
       this.tailIndex = this.tailIndex + 1 === this.tailLimit ? 0 : this.tailIndex + 1;
+      // A copied line written after shared ones still moves them one slot back, so the
+      // count of slots to copy grows with it.
       if (!detached || this.sharedInTail > 0) {
         this.sharedInTail = Math.min(this.sharedInTail + 1, this.tailLimit);
       }
