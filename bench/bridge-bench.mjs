@@ -40,7 +40,7 @@ try {
       const scheme = [];
       for (let i = 0; i < count; i += 1) {
         let start = performance.now();
-        const viaBridge = Uint8Array.from(await window.quirewiseHost.invoke('bench_bytes', { size: String(bytes) }));
+        const viaBridge = (await window.quirewiseHost.invoke('bench_bytes', { size: String(bytes) }));
         bridge.push(performance.now() - start);
         check(viaBridge);
         start = performance.now();

@@ -102,10 +102,14 @@ export async function startApp({ binary = automationBinary, scriptTimeoutMs = 12
       if (!outcome.ok) throw new Error(outcome.message);
       return outcome.value;
     },
-    // Calls a host command through the page's invoke entry.
+    // Calls a host command through the page's invoke entry. A byte reply (a Uint8Array
+    // in the page) comes back as the array of its numbers, the reply's JSON form.
     async invoke(command, args) {
       return runOutcome(
-        (name, payload) => window.quirewiseHost.invoke(name, payload === null ? undefined : payload),
+        async (name, payload) => {
+          const value = await window.quirewiseHost.invoke(name, payload === null ? undefined : payload);
+          return value instanceof Uint8Array ? Array.from(value) : value;
+        },
         command,
         args === undefined ? null : args,
       );

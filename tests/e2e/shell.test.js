@@ -119,25 +119,29 @@ describe('application shell', () => {
     }
   });
 
-  test('byte replies reach the page as arrays of every byte value', async () => {
+  test('byte replies reach the page as exactly the bytes of the file', async () => {
     const root = await mkdtemp(path.join(os.tmpdir(), 'quirewise-bridge-'));
     try {
       const everyByte = Uint8Array.from({ length: 1024 }, (_, i) => (i * 37 + 11) % 256);
       const text = Buffer.from('中文 text\n\u0000end', 'utf8');
-      await writeFile(path.join(root, 'every-byte.bin'), everyByte);
-      await writeFile(path.join(root, 'text.c'), text);
-      await writeFile(path.join(root, 'empty.c'), '');
+      // Several MiB in one reply, and the lengths around a three-byte group's edge.
+      const large = Uint8Array.from({ length: (5 << 20) + 1 }, (_, i) => (i * 31 + 7) & 0xff);
       const cases = [
-        ['every-byte.bin', Array.from(everyByte)],
-        ['text.c', Array.from(text)],
-        ['empty.c', []],
+        ['every-byte.bin', everyByte],
+        ['text.c', text],
+        ['empty.c', new Uint8Array(0)],
+        ['nul.bin', Uint8Array.of(0)],
+        ['high.bin', Uint8Array.of(0xff, 0x80)],
+        ['three.bin', Uint8Array.of(0xfb, 0xef, 0xbe)],
+        ['large.bin', large],
       ];
-      for (const [file, expected] of cases) {
+      for (const [file, bytes] of cases) await writeFile(path.join(root, file), bytes);
+      for (const [file, bytes] of cases) {
         const reply = await app.run(async (args) => {
           const value = await window.quirewiseHost.invoke('read_project_file', args);
-          return { isArray: Array.isArray(value), value };
+          return { isBytes: value instanceof Uint8Array, base64: value.toBase64() };
         }, { root, path: file });
-        assert.deepEqual(reply, { isArray: true, value: expected }, file);
+        assert.deepEqual(reply, { isBytes: true, base64: Buffer.from(bytes).toString('base64') }, file);
       }
     } finally {
       await rm(root, { recursive: true, force: true });

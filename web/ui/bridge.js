@@ -32,13 +32,15 @@ export async function invokeCommand(command, args = {}) {
   }
 }
 
-/** Bytes cross the bridge as plain arrays of numbers 0..255. */
+/** Bytes go to the host as plain arrays of numbers 0..255. */
 function toWireBytes(bytes) {
   return Array.from(bytes);
 }
 
+// The shell hands a byte reply over as a Uint8Array of its own, taken as it is; an
+// array of numbers (the reply's JSON form) is copied into one.
 function fromWireBytes(values) {
-  return Uint8Array.from(values);
+  return values instanceof Uint8Array ? values : Uint8Array.from(values);
 }
 
 /**

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/app_origin.h"
+#include "core/base64_text.h"
 #include "core/dispatcher.h"
 #include "core/json_text.h"
 #include "core/utf8_text.h"
@@ -17,12 +18,15 @@
 namespace qw::linux_host {
 namespace {
 
-// Each byte as the character of the same number, in UTF-8.
-std::string byte_characters_utf8(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  text.reserve(bytes.size() + bytes.size() / 4);
-  for (const std::uint8_t byte : bytes) utf8::append(text, byte);
-  return text;
+// The bytes as base64 text. WebKit carries a reply's value as plain values only (a typed
+// array arrives as an object of numbered keys), and of strings an all-ASCII one is the
+// cheapest to make and to carry; the page decodes it natively.
+JSCValue* js_base64(JSCContext* context, const std::vector<std::uint8_t>& bytes) {
+  const std::string text = base64_text(bytes);
+  GBytes* wrapped = g_bytes_new_static(text.data(), text.size());
+  JSCValue* value = jsc_value_new_string_from_bytes(context, wrapped);
+  g_bytes_unref(wrapped);
+  return value;
 }
 
 // A JS string of the whole text, NULs included. JavaScriptCore takes only well-formed
@@ -80,13 +84,11 @@ class ScriptReply final : public CommandReply {
     });
   }
 
-  // As {bytes: text} with one character per byte (U+0000 to U+00FF), which the shim
-  // turns into the same array of numbers: a quarter of the JSON text's size to carry,
-  // and no JSON to parse in the page.
+  // As {base64: text}, which the shim turns into a Uint8Array of the same bytes: a
+  // third of the JSON text's size to carry, and no JSON to parse in the page.
   void answer_bytes(std::vector<std::uint8_t> bytes) override {
     on_main_thread_with_reply([bytes = std::move(bytes)](WebKitScriptMessageReply* reply, JSCContext* context) {
-      reply_with(webkit_script_message_reply_ref(reply),
-                 js_object_with(context, "bytes", js_string(context, byte_characters_utf8(bytes))));
+      reply_with(webkit_script_message_reply_ref(reply), js_object_with(context, "base64", js_base64(context, bytes)));
     });
   }
 

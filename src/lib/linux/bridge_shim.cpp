@@ -6,9 +6,9 @@ namespace qw::linux_host {
 const char* const bridge_shim_script = R"js(
 // Injected at document start into the app's own page: the invoke entry of the bridge.
 // The host answers with JSON text, parsed here, or with a byte-array reply as
-// {bytes: one character per byte}; it rejects with {error: text}, and the page gets an
-// Error whose message is exactly that text. A failure of WebKit's own arrives as an
-// Error too, passed on with its message.
+// {base64: text}, handed on as a Uint8Array of those bytes; it rejects with
+// {error: text}, and the page gets an Error whose message is exactly that text. A
+// failure of WebKit's own arrives as an Error too, passed on with its message.
 (() => {
   const channel = window.webkit.messageHandlers.quirewise;
   const isBytes = (value) => value instanceof ArrayBuffer || ArrayBuffer.isView(value);
@@ -24,12 +24,8 @@ const char* const bridge_shim_script = R"js(
     }
     if (typeof reply === 'string') return JSON.parse(reply);
     if (reply !== null && typeof reply === 'object' && typeof reply.error === 'string') throw new Error(reply.error);
-    // A byte-array reply: the same array of numbers its JSON text would give.
-    if (reply !== null && typeof reply === 'object' && typeof reply.bytes === 'string') {
-      const characters = reply.bytes;
-      const values = new Array(characters.length);
-      for (let i = 0; i < characters.length; i += 1) values[i] = characters.charCodeAt(i);
-      return values;
+    if (reply !== null && typeof reply === 'object' && typeof reply.base64 === 'string') {
+      return Uint8Array.fromBase64(reply.base64);
     }
     return reply;
   }

@@ -124,10 +124,15 @@ test('the project source is bound to its root and turns byte arrays into bytes',
   const empty = await source.readFile({ path: 'empty.txt' });
   assert.ok(empty instanceof Uint8Array);
   assert.equal(empty.length, 0);
+  // The shell hands bytes over as a Uint8Array already.
+  const handed = Uint8Array.of(0, 128, 255);
+  host.handlers.read_project_file = () => handed;
+  assert.deepEqual(await source.readFile({ path: 'b.bin' }), handed);
   assert.deepEqual(host.calls, [
     { command: 'list_project_files', args: { root: '  /p  ' } },
     { command: 'read_project_file', args: { root: '  /p  ', path: 'a.c' } },
     { command: 'read_project_file', args: { root: '  /p  ', path: 'empty.txt' } },
+    { command: 'read_project_file', args: { root: '  /p  ', path: 'b.bin' } },
   ]);
 
   const original = listing.files[0];
