@@ -124,8 +124,11 @@ describe('application shell', () => {
     try {
       const everyByte = Uint8Array.from({ length: 1024 }, (_, i) => (i * 37 + 11) % 256);
       const text = Buffer.from('中文 text\n\u0000end', 'utf8');
-      // Several MiB in one reply, and the lengths around a three-byte group's edge.
+      // Several MiB in one reply, the lengths around a three-byte group's edge, and
+      // all-ASCII contents (control characters too) beside ones with a single high byte.
       const large = Uint8Array.from({ length: (5 << 20) + 1 }, (_, i) => (i * 31 + 7) & 0xff);
+      const largeAscii = Uint8Array.from({ length: 3 << 20 }, (_, i) => (i * 31 + 7) & 0x7f);
+      const ascii = Buffer.from('int x;\t\r\n\u0001\u007f}\n');
       const cases = [
         ['every-byte.bin', everyByte],
         ['text.c', text],
@@ -134,6 +137,9 @@ describe('application shell', () => {
         ['high.bin', Uint8Array.of(0xff, 0x80)],
         ['three.bin', Uint8Array.of(0xfb, 0xef, 0xbe)],
         ['large.bin', large],
+        ['ascii.c', ascii],
+        ['high-last.c', Buffer.concat([largeAscii.subarray(0, 4096), Uint8Array.of(0x80)])],
+        ['large.txt', largeAscii],
       ];
       for (const [file, bytes] of cases) await writeFile(path.join(root, file), bytes);
       for (const [file, bytes] of cases) {

@@ -18,15 +18,37 @@
 namespace qw::linux_host {
 namespace {
 
-// The bytes as base64 text. WebKit carries a reply's value as plain values only (a typed
-// array arrives as an object of numbered keys), and of strings an all-ASCII one is the
-// cheapest to make and to carry; the page decodes it natively.
-JSCValue* js_base64(JSCContext* context, const std::vector<std::uint8_t>& bytes) {
-  const std::string text = base64_text(bytes);
-  GBytes* wrapped = g_bytes_new_static(text.data(), text.size());
+// {key: value}, taking value.
+JSCValue* js_object_with(JSCContext* context, const char* key, JSCValue* value) {
+  JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
+  jsc_value_object_set_property(object, key, value);
+  g_object_unref(value);
+  return object;
+}
+
+bool is_ascii(const std::vector<std::uint8_t>& bytes) {
+  std::uint8_t seen = 0;
+  for (const std::uint8_t byte : bytes) seen |= byte;
+  return seen < 0x80;
+}
+
+// A JS string of exactly this text, which must be well-formed UTF-8 (NULs included).
+JSCValue* js_string_of_utf8(JSCContext* context, const void* data, std::size_t size) {
+  GBytes* wrapped = g_bytes_new_static(data, size);
   JSCValue* value = jsc_value_new_string_from_bytes(context, wrapped);
   g_bytes_unref(wrapped);
   return value;
+}
+
+// The bytes as {text} when they are all ASCII (most source files), else as {base64}.
+// WebKit carries a reply's value as plain values only (a typed array arrives as an
+// object of numbered keys), and of strings an all-ASCII one is the cheapest to make and
+// to carry: one character per byte as it is, or base64's four per three. The page turns
+// either back into bytes natively.
+JSCValue* js_bytes(JSCContext* context, const std::vector<std::uint8_t>& bytes) {
+  if (is_ascii(bytes)) return js_object_with(context, "text", js_string_of_utf8(context, bytes.data(), bytes.size()));
+  const std::string text = base64_text(bytes);
+  return js_object_with(context, "base64", js_string_of_utf8(context, text.data(), text.size()));
 }
 
 // A JS string of the whole text, NULs included. JavaScriptCore takes only well-formed
@@ -37,10 +59,7 @@ JSCValue* js_string(JSCContext* context, std::string_view text) {
     repaired = utf8::lossy(text);
     text = repaired;
   }
-  GBytes* bytes = g_bytes_new_static(text.data(), text.size());
-  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
-  g_bytes_unref(bytes);
-  return value;
+  return js_string_of_utf8(context, text.data(), text.size());
 }
 
 // Answers with `value` and lets go of both.
@@ -48,14 +67,6 @@ void reply_with(WebKitScriptMessageReply* reply, JSCValue* value) {
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
   webkit_script_message_reply_unref(reply);
-}
-
-// {key: value}, taking value.
-JSCValue* js_object_with(JSCContext* context, const char* key, JSCValue* value) {
-  JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
-  jsc_value_object_set_property(object, key, value);
-  g_object_unref(value);
-  return object;
 }
 
 // A rejection travels as {error: text} for the shim to throw: unlike WebKit's own error
@@ -84,11 +95,11 @@ class ScriptReply final : public CommandReply {
     });
   }
 
-  // As {base64: text}, which the shim turns into a Uint8Array of the same bytes: a
-  // third of the JSON text's size to carry, and no JSON to parse in the page.
+  // The shim turns the reply into a Uint8Array of the same bytes: at most a third of
+  // the JSON text's size to carry, and no JSON to parse in the page.
   void answer_bytes(std::vector<std::uint8_t> bytes) override {
     on_main_thread_with_reply([bytes = std::move(bytes)](WebKitScriptMessageReply* reply, JSCContext* context) {
-      reply_with(webkit_script_message_reply_ref(reply), js_object_with(context, "base64", js_base64(context, bytes)));
+      reply_with(webkit_script_message_reply_ref(reply), js_bytes(context, bytes));
     });
   }
 
