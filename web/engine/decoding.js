@@ -1,5 +1,7 @@
 // Text decoding and file admission: is this file source text, and in which encoding.
 
+import { trimWhiteSpace } from "./characters.js";
+
 /** Extensions whose files are never taken as text; the built-in ignore list is built from them too. */
 export const binaryExtensions = Object.freeze([
   ".png", ".jpg", ".jpeg", ".gif", ".ico", ".bmp", ".webp", ".pdf", ".zip", ".gz", ".tar", ".7z", ".rar",
@@ -68,10 +70,6 @@ const minifiedAverageLine = 300;
 const minifiedFewLines = 10;
 const minifiedLongLine = 1000;
 
-// White space as the engine trims it everywhere.
-const blankRun = "[\\u0009-\\u000D\\u0020\\u00A0\\u1680\\u2000-\\u200A\\u2028\\u2029\\u202F\\u205F\\u3000\\uFEFF]+";
-const trimPattern = new RegExp(`^${blankRun}|${blankRun}$`, "g");
-
 /** @param {string} path @returns {boolean} */
 export function isSourceMap(path) {
   return String(path).toLowerCase().endsWith(".map");
@@ -131,7 +129,7 @@ export function looksMinified(text, path) {
 
 /** @param {string} label @returns {string} the decoder name the label selects */
 export function normalizeEncodingLabel(label) {
-  const name = String(label).replace(trimPattern, "").toLowerCase();
+  const name = trimWhiteSpace(String(label)).toLowerCase();
   return encodingAliases.get(name) ?? name;
 }
 
