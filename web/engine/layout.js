@@ -41,17 +41,40 @@ export function charUnits(codePoint) {
 
 const tabWidthOf = (options) => options?.tabWidth ?? tabWidth;
 
-// Walks the code points of a text, handing each with its display width to `visit`, and
-// stops early when `visit` returns false. `codePointAt` gives an unpaired surrogate as a
-// code point of its own.
-function eachCodePoint(text, tab, visit) {
+// Walks the code points of a text, handing each with its width to `visit`, and stops
+// early when `visit` returns false. `codePointAt` gives an unpaired surrogate as a code
+// point of its own.
+function eachCodePoint(text, widthOf, visit) {
   for (let i = 0; i < text.length; ) {
     const code = text.codePointAt(i);
     const size = code > 0xffff ? 2 : 1;
-    const units = code === TAB ? tab : charUnits(code);
-    if (visit(text.slice(i, i + size), units, i, size) === false) return;
+    if (visit(text.slice(i, i + size), widthOf(code), i, size) === false) return;
     i += size;
   }
+}
+
+const unitsWithTab = (tab) => (code) => (code === TAB ? tab : charUnits(code));
+
+function widthOfText(text, widthOf) {
+  let width = 0;
+  eachCodePoint(text, widthOf, (_char, w) => {
+    width += w;
+  });
+  return width;
+}
+
+// The longest start of `text` whose width stays within `budget`, ended by `mark`: the
+// walk stops at the first code point that would pass the budget.
+function cutWithin(text, budget, widthOf, mark) {
+  let taken = 0;
+  let end = 0;
+  eachCodePoint(text, widthOf, (_char, w, index, size) => {
+    if (taken + w > budget) return false;
+    taken += w;
+    end = index + size;
+    return true;
+  });
+  return text.slice(0, end) + mark;
 }
 
 /** Display width of a text; a TAB counts `tabWidth` units wherever it stands. */
@@ -117,7 +140,7 @@ export function fitLine(line, capacity, options) {
     const wrapped = [];
     let segment = '';
     let width = 0;
-    eachCodePoint(line, tab, (char, units) => {
+    eachCodePoint(line, unitsWithTab(tab), (char, units) => {
       if (width + units > capacity && segment !== '') {
         wrapped.push(segment);
         segment = '';
@@ -131,15 +154,58 @@ export function fitLine(line, capacity, options) {
   }
   const mark = options?.ellipsis ?? ellipsis;
   const budget = Math.max(0, capacity - lineUnits(mark, { tabWidth: tab }));
-  let taken = 0;
-  let end = 0;
-  eachCodePoint(line, tab, (char, units, index, size) => {
-    if (taken + units > budget) return false;
-    taken += units;
-    end = index + size;
-    return true;
-  });
-  return { line: line.slice(0, end) + mark, wrapped: null, truncated: true };
+  return { line: cutWithin(line, budget, unitsWithTab(tab), mark), wrapped: null, truncated: true };
+}
+
+// --- the page-header line ----------------------------------------------------------
+
+export const headerFontSizePt = 9;
+export const pageNumberGapMm = 8;
+const pointsPerMm = 72 / 25.4;
+const widestPageNumber = 99999;
+
+// The header line has no safety share, so it is measured closer than the code, in
+// twentieths of an em: a narrow character at the layout's advance (0.55 em), a wide one
+// at the full em of an ideograph, and general punctuation (the ellipsis, dashes, curly
+// quotes) at a full em too, as the East Asian font of the header draws it.
+const HEADER_NARROW = Math.round(charWidthRatio * 20);
+const HEADER_FULL = 20;
+function headerCharWidth(code) {
+  if (code === TAB) return tabWidth * HEADER_NARROW;
+  if (code >= 0x2000 && code <= 0x206f) return HEADER_FULL;
+  const units = charUnits(code);
+  return units === 2 ? HEADER_FULL : units * HEADER_NARROW;
+}
+
+// Room for the header text in twentieths of an em: the text width, less the page number
+// (as many digits as the last page's number, five when the page count is not known) and
+// the gap in front of it.
+function headerRoom(options) {
+  let roomPt = textWidthPt;
+  if (options?.pageNumberEnabled) {
+    const digits = String(Math.max(1, options.pageCount ?? widestPageNumber)).length;
+    roomPt -= pageNumberGapMm * pointsPerMm + (digits * HEADER_NARROW * headerFontSizePt) / 20;
+  }
+  return Math.floor((roomPt * 20) / headerFontSizePt);
+}
+
+/**
+ * The header text as the one header line shows it: whole wherever it fits beside the
+ * page number, else cut and ended with the ellipsis, so that it never wraps.
+ * @param {string} text
+ * @param {{ pageNumberEnabled?: boolean, pageCount?: number }} [options]
+ */
+export function fitHeaderText(text, options) {
+  const room = headerRoom(options);
+  if (widthOfText(text, headerCharWidth) <= room) return text;
+  return cutWithin(text, room - widthOfText(ellipsis, headerCharWidth), headerCharWidth, ellipsis);
+}
+
+/** The number of lines on the longest page of a model. */
+export function longestPageLength(model) {
+  let longest = 0;
+  for (const page of model.pages) longest = Math.max(longest, page.lines.length);
+  return longest;
 }
 
 const PAGE_LENGTH_ERROR = 'linesPerPage must be a positive integer';

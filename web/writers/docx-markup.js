@@ -2,23 +2,19 @@
 // rules shared with the print page and the window: the output file name, the header
 // text and tab expansion. Pure functions from values to text.
 
-import { fitFontSize, fitLine } from '../engine/layout.js';
+import { fitHeaderText, fitLine, headerFontSizePt, longestPageLength } from '../engine/layout.js';
 
 const WORD_MAIN_NS = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
 const RELATIONSHIPS_NS =
   'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
 
 const LINE_PITCH_TWIPS = 312;
+// Height of the template's text area: the A4 page less the top and bottom margins
+// (16838 - 567 - 567); it holds 50 lines at the full pitch.
+const TEXT_AREA_HEIGHT_TWIPS = 15704;
 const HEADER_DISTANCE_TWIPS = 284;
 const HEADER_TAB_POS_TWIPS = 8306;
-const HEADER_FONT_SIZE_PT = 9;
-const HEADER_SIZE_HALF_POINTS = HEADER_FONT_SIZE_PT * 2;
-// A header that wraps to a second line pushes the body down and every page's last code
-// line onto a page of its own, so the header text is kept to one line (as on the print
-// page) with the same cut the code lines get. The right-aligned page number needs room
-// for a gap and up to five digits.
-const HEADER_CAPACITY_UNITS = fitFontSize([], { fontSizesPt: [HEADER_FONT_SIZE_PT] }).capacityUnits;
-const PAGE_NUMBER_ROOM_UNITS = 10;
+const HEADER_SIZE_HALF_POINTS = headerFontSizePt * 2;
 const DEFAULT_FONT_SIZE_PT = 8;
 const DEFAULT_TAB_WIDTH = 4;
 const MATERIAL_WORDS = '程序鉴别材料';
@@ -95,7 +91,17 @@ const runProperties = (halfPoints) =>
 
 const PAGE_BREAK_RUN = '<w:r><w:br w:type="page"/></w:r>';
 
-/** One code line as a w:p element: exact 312-twip line, direct formatting, optional page break. */
+/**
+ * The exact height of a code line: the full pitch wherever the longest page fits the
+ * text area at it (50 lines do), else the whole number of twips that fits that page.
+ */
+export function wordLinePitchTwips(model) {
+  const longestPage = longestPageLength(model);
+  if (longestPage * LINE_PITCH_TWIPS <= TEXT_AREA_HEIGHT_TWIPS) return LINE_PITCH_TWIPS;
+  return Math.floor(TEXT_AREA_HEIGHT_TWIPS / longestPage);
+}
+
+/** One code line as a w:p element: exact line height, direct formatting, optional page break. */
 export function buildParagraph(line, options = {}) {
   const fontSizePt = options.fontSizePt ?? DEFAULT_FONT_SIZE_PT;
   const halfPoints = Math.floor(fontSizePt * 2 + 0.5);
@@ -108,7 +114,7 @@ export function buildParagraph(line, options = {}) {
   const rPr = runProperties(halfPoints);
   return (
     '<w:p><w:pPr><w:widowControl w:val="0"/>' +
-    `<w:spacing w:before="0" w:after="0" w:line="${LINE_PITCH_TWIPS}" w:lineRule="exact"/>` +
+    `<w:spacing w:before="0" w:after="0" w:line="${options.linePitchTwips ?? LINE_PITCH_TWIPS}" w:lineRule="exact"/>` +
     `${rPr}</w:pPr><w:r>${rPr}<w:t xml:space="preserve">${escapeXml(text)}</w:t></w:r>` +
     `${options.pageBreakAfter ? PAGE_BREAK_RUN : ''}</w:p>`
   );
@@ -125,9 +131,15 @@ export function buildDocumentXml(templateXml, model, options = {}) {
   const sectStart = templateXml.search(/<w:sectPr(?=[\s/>])/);
   const sectEnd = sectStart < 0 ? -1 : templateXml.indexOf('</w:sectPr>', sectStart);
   if (sectEnd < 0) throw new Error('template document.xml is missing w:sectPr');
+  const linePitchTwips = wordLinePitchTwips(model);
   let sectPr = templateXml
     .slice(sectStart, sectEnd + '</w:sectPr>'.length)
     .replace(/w:header=(?:"\d+"|'\d+')/, `w:header="${HEADER_DISTANCE_TWIPS}"`);
+  // A line grid would hold every line at its own pitch (LibreOffice snaps exact lines to
+  // it), so a page of tighter lines goes without one.
+  if (linePitchTwips !== LINE_PITCH_TWIPS) {
+    sectPr = sectPr.replace(/<w:docGrid\b[^>]*\/>/, `<w:docGrid w:linePitch="${linePitchTwips}"/>`);
+  }
   if (options.headerRid != null) {
     const startTagEnd = sectPr.indexOf('>') + 1;
     sectPr =
@@ -141,6 +153,7 @@ export function buildDocumentXml(templateXml, model, options = {}) {
     capacityUnits: model.capacityUnits,
     overflowStrategy: options.overflowStrategy ?? 'truncate',
     tabWidth: options.tabWidth ?? DEFAULT_TAB_WIDTH,
+    linePitchTwips,
   };
   const paragraphs = [];
   for (const page of model.pages) {
@@ -164,11 +177,26 @@ export function headerText({ softwareName, softwareVersion, headerEnabled } = {}
   return joined === '' ? MATERIAL_WORDS : `${joined} ${MATERIAL_WORDS}`;
 }
 
-const PAGE_NUMBER_FIELD =
-  '<w:tab/><w:fldChar w:fldCharType="begin"/><w:instrText xml:space="preserve"> PAGE </w:instrText>' +
-  '<w:fldChar w:fldCharType="separate"/><w:t>1</w:t><w:fldChar w:fldCharType="end"/>';
+// The PAGE field as a run per field character and instruction, each with the header's
+// run properties: a reader that sizes the shown number by the field's own runs (as
+// LibreOffice does) draws it at the header's size.
+const pageNumberRuns = (rPr) =>
+  [
+    '<w:tab/>',
+    '<w:fldChar w:fldCharType="begin"/>',
+    '<w:instrText xml:space="preserve"> PAGE </w:instrText>',
+    '<w:fldChar w:fldCharType="separate"/>',
+    '<w:t>1</w:t>',
+    '<w:fldChar w:fldCharType="end"/>',
+  ]
+    .map((content) => `<w:r>${rPr}${content}</w:r>`)
+    .join('');
 
-/** The complete word/header1.xml: header text at the left, PAGE field at the right tab stop. */
+/**
+ * The complete word/header1.xml: header text at the left, PAGE field at the right tab
+ * stop. The text is cut only where it would not fit on the one header line beside the
+ * page number (`settings.pageCount` gives the widest number).
+ */
 export function buildHeaderXml(settings) {
   const fullText = filterXmlChars(
     headerText({
@@ -177,17 +205,18 @@ export function buildHeaderXml(settings) {
       headerEnabled: settings.enabled,
     }),
   );
-  const capacity =
-    HEADER_CAPACITY_UNITS - (settings.pageNumberEnabled ? PAGE_NUMBER_ROOM_UNITS : 0);
-  const text = fitLine(fullText, capacity, { strategy: 'truncate' }).line;
+  const text = fitHeaderText(fullText, {
+    pageNumberEnabled: settings.pageNumberEnabled,
+    pageCount: settings.pageCount,
+  });
   const rPr = runProperties(HEADER_SIZE_HALF_POINTS);
   const textRun =
     text === '' ? '' : `<w:r>${rPr}<w:t xml:space="preserve">${escapeXml(text)}</w:t></w:r>`;
-  const pageRun = settings.pageNumberEnabled ? `<w:r>${rPr}${PAGE_NUMBER_FIELD}</w:r>` : '';
+  const pageRuns = settings.pageNumberEnabled ? pageNumberRuns(rPr) : '';
   return (
     '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' +
     `<w:hdr xmlns:w="${WORD_MAIN_NS}" xmlns:r="${RELATIONSHIPS_NS}"><w:p><w:pPr><w:tabs>` +
     `<w:tab w:val="right" w:pos="${HEADER_TAB_POS_TWIPS}"/></w:tabs></w:pPr>` +
-    `${textRun}${pageRun}</w:p></w:hdr>`
+    `${textRun}${pageRuns}</w:p></w:hdr>`
   );
 }

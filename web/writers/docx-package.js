@@ -130,7 +130,8 @@ export async function generateDocx(model, options = {}) {
   const { header } = validation;
   let headerRid = null;
   if (header.enabled || pageNumberEnabled) {
-    headerRid = await addHeaderPart(zip, buildHeaderXml({ ...header, pageNumberEnabled }));
+    const headerXml = buildHeaderXml({ ...header, pageNumberEnabled, pageCount: model.pageCount });
+    headerRid = await addHeaderPart(zip, headerXml);
     if (pageNumberEnabled) await enableUpdateFields(zip);
   }
 

@@ -1,7 +1,7 @@
 // The print page: the page model as one HTML document of A4 page boxes, which the PDF
 // export puts into the running page for the host to print.
 
-import { fitLine } from '../engine/layout.js';
+import { fitHeaderText, fitLine, headerFontSizePt, longestPageLength, pageNumberGapMm } from '../engine/layout.js';
 import { expandTabs, headerText } from './docx-markup.js';
 
 export const printFontStack =
@@ -32,24 +32,28 @@ export function escapeHtml(value) {
  * Word pitch whenever it fits (50 lines do), else just tight enough for the page.
  */
 export function printLinePitchPt(model) {
-  const longestPage = Math.max(0, ...model.pages.map((page) => page.lines.length));
+  const longestPage = longestPageLength(model);
   const roomPt = (printedPageHeightMm - codeTopMm) * pointsPerMm;
   if (longestPage * linePitchPt <= roomPt) return linePitchPt;
   return Math.floor((roomPt / longestPage) * 1000) / 1000;
 }
 
+// The header text is cut by the Word header's rule, so both documents show the same
+// text; the style's ellipsis stays as the last guard against a wider font.
 function settleOptions(model, options) {
   const header = model.header ?? {};
+  const pageNumberEnabled = options?.pageNumberEnabled !== false;
+  const headerLeft =
+    options?.headerLeft ??
+    headerText({
+      softwareName: header.softwareName,
+      softwareVersion: header.softwareVersion,
+      headerEnabled: header.enabled,
+    });
   return {
     title: options?.title ?? defaultTitle,
-    headerLeft:
-      options?.headerLeft ??
-      headerText({
-        softwareName: header.softwareName,
-        softwareVersion: header.softwareVersion,
-        headerEnabled: header.enabled,
-      }),
-    pageNumberEnabled: options?.pageNumberEnabled !== false,
+    headerLeft: fitHeaderText(headerLeft, { pageNumberEnabled, pageCount: model.pageCount }),
+    pageNumberEnabled,
     tabWidth: options?.tabWidth ?? defaultTabWidth,
   };
 }
@@ -93,12 +97,12 @@ function styleText(fontSizePt, pitchPt) {
     right: 31.7mm;
     display: flex;
     align-items: baseline;
-    font-size: 9pt;
+    font-size: ${headerFontSizePt}pt;
     line-height: 1.2;
     white-space: nowrap;
   }
   .header-left { overflow: hidden; text-overflow: ellipsis; }
-  .page-number { margin-left: auto; padding-left: 8mm; }
+  .page-number { margin-left: auto; padding-left: ${pageNumberGapMm}mm; }
   .code {
     position: absolute;
     top: ${codeTopMm}mm;

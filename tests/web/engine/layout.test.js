@@ -6,6 +6,8 @@ import {
   widestLineUnits,
   fitFontSize,
   fitLine,
+  fitHeaderText,
+  longestPageLength,
   paginate,
 } from '../../../web/engine/layout.js';
 
@@ -233,4 +235,43 @@ test('the header settings come from the options as given', () => {
     'pages', 'totalLines', 'linesPerPage', 'pageCount', 'fontSizePt', 'capacityUnits',
     'maxLineUnits', 'overflowLines', 'header', 'warnings',
   ]);
+});
+
+test('the header text stays whole wherever it fits on its line and is cut only where it would wrap', () => {
+  const material = ' V1.0 程序鉴别材料';
+  // The room, in twentieths of an em at 9 pt: 922 for the whole text width; 850 beside
+  // the number of a 60-page document (an 8 mm gap and two digits), 817 beside five digits.
+  // A narrow character takes 11, a wide one 20, the ellipsis 20.
+  const cases = [
+    [han(10) + material, {}, han(10) + material],
+    [han(26) + material, { pageNumberEnabled: true, pageCount: 60 }, han(26) + material],
+    [han(30) + material, { pageNumberEnabled: true, pageCount: 60 }, han(30) + material],
+    [han(33) + material, { pageNumberEnabled: true, pageCount: 60 }, han(33) + material],
+    [han(34) + material, { pageNumberEnabled: true, pageCount: 60 }, `${han(34)} V1.0 程序鉴别…`],
+    [han(36) + material, {}, han(36) + material],
+    [han(37) + material, {}, `${han(37)} V1.0 程序鉴别…`],
+    [han(40) + material, {}, `${han(40)} V1.0 程…`],
+    [han(40) + material, { pageNumberEnabled: true, pageCount: 60 }, `${han(40)} V…`],
+    [han(60) + material, {}, `${han(45)}…`],
+    [han(60) + material, { pageNumberEnabled: true, pageCount: 60 }, `${han(41)}…`],
+    // The number's room follows the last page's number; unknown, it is five digits.
+    [han(33) + material, { pageNumberEnabled: true, pageCount: 99999 }, `${han(33)} V1.0 程序鉴…`],
+    [han(33) + material, { pageNumberEnabled: true }, `${han(33)} V1.0 程序鉴…`],
+    [han(33) + material, { pageNumberEnabled: false, pageCount: 60 }, han(33) + material],
+    [ascii(83), {}, ascii(83)],
+    [ascii(84), {}, `${ascii(82)}…`],
+    // General punctuation is drawn a full em wide by the header's East Asian font.
+    ['—'.repeat(46), {}, '—'.repeat(46)],
+    ['—'.repeat(47), {}, `${'—'.repeat(45)}…`],
+    ['', { pageNumberEnabled: true, pageCount: 3 }, ''],
+  ];
+  for (const [text, options, expected] of cases) {
+    assert.equal(fitHeaderText(text, options), expected, `${text.length} characters, ${JSON.stringify(options)}`);
+  }
+});
+
+test('the longest page of a model is counted from its pages', () => {
+  assert.equal(longestPageLength(paginate(numbered(130), { linesPerPage: 60 })), 60);
+  assert.equal(longestPageLength(paginate(numbered(40), { linesPerPage: 60 })), 40);
+  assert.equal(longestPageLength(paginate([])), 0);
 });

@@ -12,6 +12,7 @@ import {
   buildHeaderXml,
 } from '../../../web/writers/index.js';
 import { lineUnits, paginate } from '../../../web/engine/layout.js';
+import { templateParts } from '../../../web/writers/docx-template.js';
 
 const han = (count) => '汉'.repeat(count);
 const lines = (count) => Array.from({ length: count }, (_, i) => `line ${i + 1}`);
@@ -237,26 +238,74 @@ test('the header part holds the text run and the page-number run as switched', (
     assert.equal(xml.includes('<w:instrText xml:space="preserve"> PAGE </w:instrText>'), pageField);
     assert.equal(xml.split('\n').length, 2, 'declaration and one line');
   }
-  const pageRun = buildHeaderXml({ pageNumberEnabled: true }).match(/<w:r>.*<\/w:r>/)[0];
-  assert.ok(pageRun.includes('<w:sz w:val="18"/><w:szCs w:val="18"/></w:rPr><w:tab/><w:fldChar w:fldCharType="begin"/>'));
+  // Every run of the PAGE field carries the header's run properties.
+  const rPr9 =
+    '<w:rPr><w:rFonts w:ascii="Consolas" w:hAnsi="Consolas" w:eastAsia="宋体" w:cs="Consolas"/>' +
+    '<w:sz w:val="18"/><w:szCs w:val="18"/></w:rPr>';
+  const pageRuns = buildHeaderXml({ pageNumberEnabled: true }).match(/<\/w:pPr>(.*)<\/w:p>/)[1];
+  assert.equal(
+    pageRuns,
+    [
+      '<w:tab/>',
+      '<w:fldChar w:fldCharType="begin"/>',
+      '<w:instrText xml:space="preserve"> PAGE </w:instrText>',
+      '<w:fldChar w:fldCharType="separate"/>',
+      '<w:t>1</w:t>',
+      '<w:fldChar w:fldCharType="end"/>',
+    ]
+      .map((content) => `<w:r>${rPr9}${content}</w:r>`)
+      .join(''),
+  );
 });
 
-test('a header text too long for one line is cut so that it cannot wrap and push the code down', () => {
+test('the header part cuts its text only where it would not fit beside the page number', () => {
   const cases = [
-    // [name, page numbers on, longest header text in display units]
-    [han(40), false, 79],
-    [han(40), true, 69],
-    ['n'.repeat(200), true, 69],
+    // [name, page numbers on, page count, text of the header part]
+    [han(30), true, 60, `${han(30)} V1.0 程序鉴别材料`],
+    [han(40), true, 60, `${han(40)} V…`],
+    [han(40), false, 60, `${han(40)} V1.0 程…`],
+    [han(33), true, 60, `${han(33)} V1.0 程序鉴别材料`],
+    [han(33), true, 100000, `${han(33)} V1.0 程序鉴…`],
+    ['R&D', true, 1, 'R&amp;D V1.0 程序鉴别材料'],
   ];
-  for (const [name, pageNumberEnabled, capacity] of cases) {
-    const [text] = textsOf(buildHeaderXml({ enabled: true, softwareName: name, softwareVersion: 'V1', pageNumberEnabled }));
-    assert.ok(text.endsWith('…'));
-    assert.ok(lineUnits(text) <= capacity && lineUnits(text) >= capacity - 1, `${lineUnits(text)} units`);
-    assert.ok(name.startsWith(text.slice(0, -1)));
+  for (const [name, pageNumberEnabled, pageCount, expected] of cases) {
+    const xml = buildHeaderXml({ enabled: true, softwareName: name, softwareVersion: 'V1.0', pageNumberEnabled, pageCount });
+    assert.equal(textsOf(xml)[0], expected, `${name.length} characters, ${pageCount} pages`);
   }
-  const fitting = 'F'.repeat(50);
-  assert.deepEqual(
-    textsOf(buildHeaderXml({ enabled: true, softwareName: fitting, softwareVersion: 'V1.0', pageNumberEnabled: true })).map(unescape),
-    [`${fitting} V1.0 程序鉴别材料`, '1'],
-  );
+});
+
+test('above 50 lines a page every code line gets the exact height that fits the page, without a line grid', () => {
+  const template = new Map(templateParts).get('word/document.xml');
+  const templateGrid = '<w:docGrid w:type="lines" w:linePitch="312"/>';
+  assert.ok(template.includes(templateGrid));
+  const cases = [
+    // [lines a page, lines, height in twips]
+    [50, 120, 312],
+    [60, 40, 312],
+    [51, 120, 307],
+    [60, 130, 261],
+    [70, 140, 224],
+    [200, 450, 78],
+  ];
+  for (const [linesPerPage, count, pitch] of cases) {
+    const model = paginate(lines(count), { linesPerPage });
+    const xml = buildDocumentXml(template, model, {});
+    const heights = new Set([...xml.matchAll(/<w:spacing [^>]*w:line="(\d+)" w:lineRule="exact"\/>/g)].map((m) => Number(m[1])));
+    assert.deepEqual([...heights], [pitch], `${linesPerPage} lines a page`);
+    const longest = Math.min(linesPerPage, count);
+    if (pitch === 312) {
+      // The markup of a page that fits at the full pitch is that of every 50-line page.
+      assert.ok(xml.includes(templateGrid));
+      const paragraphs = model.pages.flatMap((page) =>
+        page.lines.map((line, i) =>
+          buildParagraph(line, { fontSizePt: 8, capacityUnits: 89, pageBreakAfter: page.number !== model.pageCount && i === page.lines.length - 1 }),
+        ),
+      );
+      assert.ok(xml.includes(`<w:body>${paragraphs.join('')}<w:sectPr`), `${linesPerPage} lines a page`);
+    } else {
+      assert.ok(pitch * longest <= 15704 && (pitch + 1) * longest > 15704, `${pitch} twips is the tightest whole height`);
+      assert.ok(!xml.includes('w:type="lines"'));
+      assert.ok(xml.includes(`<w:docGrid w:linePitch="${pitch}"/></w:sectPr>`), `${linesPerPage} lines a page`);
+    }
+  }
 });

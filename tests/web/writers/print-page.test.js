@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { Window } from 'happy-dom';
 import { paginate } from '../../../web/engine/layout.js';
 import { buildPrintHtml, escapeHtml, printLinePitchPt } from '../../../web/writers/print-page.js';
+import { buildHeaderXml, headerText } from '../../../web/writers/docx-markup.js';
 
 const goldenStyle = (fontSize, pitch = '15.6') => `  @page { size: A4 portrait; margin: 0; }
   html, body { margin: 0; padding: 0; background: #fff; }
@@ -185,6 +186,33 @@ test('options settle to their defaults and the header line is on every page', ()
     try {
       assert.deepEqual(parsed.pages.map((page) => page.header), headers, name);
       assert.deepEqual(parsed.pages.map((page) => page.number), numbers, name);
+    } finally {
+      parsed.close();
+    }
+  }
+});
+
+test('the print page shows the header text the Word header shows: whole where it fits, else cut alike', () => {
+  const cases = [
+    // [name, header on, page numbers on, pages, shown whole]
+    ['智能'.repeat(5), true, true, 3, true],
+    ['智能'.repeat(15), true, true, 60, true],
+    ['智能'.repeat(20), true, true, 60, false],
+    ['智能'.repeat(20), true, false, 60, false],
+    ['智能'.repeat(30), false, true, 9, false],
+    ['W'.repeat(90), true, true, 120, false],
+  ];
+  for (const [softwareName, headerEnabled, pageNumberEnabled, pages, whole] of cases) {
+    const header = { headerEnabled, softwareName, softwareVersion: 'V1.0', pageNumberEnabled };
+    const pageModel = paginate(Array(pages).fill('x'), { ...header, linesPerPage: 1 });
+    const parsed = parse(buildPrintHtml(pageModel, { headerLeft: headerText(header), pageNumberEnabled }));
+    try {
+      const wordHeader = buildHeaderXml({ ...pageModel.header, pageCount: pageModel.pageCount });
+      const [wordText] = [...wordHeader.matchAll(/<w:t xml:space="preserve">([^<]*)<\/w:t>/g)].map((m) => m[1]);
+      const name = `${softwareName.length} characters, ${pages} pages`;
+      assert.equal(parsed.pages[0].header, wordText, name);
+      assert.equal(parsed.pages[0].header === headerText(header), whole, name);
+      if (!whole) assert.ok(wordText.endsWith('…'), name);
     } finally {
       parsed.close();
     }
