@@ -178,12 +178,17 @@ const linkedCharacterStyle = (id, name, paragraphStyle) =>
   `<w:name w:val="${name}"/><w:basedOn w:val="DefaultParagraphFont"/><w:link w:val="${paragraphStyle}"/>` +
   `<w:uiPriority w:val="99"/><w:rPr><w:kern w:val="2"/>${NINE_POINT}</w:rPr></w:style>`;
 
+// Latin text is marked Chinese (PRC) like the East Asian text: a word processor that
+// has no Consolas then looks for a stand-in that also covers Chinese, and finds the
+// half-width monospaced CJK fonts (LibreOffice through fontconfig) instead of a Latin
+// monospaced font wider than the layout allows. The language does not choose a font
+// where Consolas is installed.
 const STYLES_XML =
   XML_DECLARATION +
   `<w:styles${xmlns('mc', 'r', 'w', 'w14')} mc:Ignorable="w14">` +
   '<w:docDefaults><w:rPrDefault><w:rPr>' +
   '<w:rFonts w:asciiTheme="minorHAnsi" w:eastAsiaTheme="minorEastAsia" w:hAnsiTheme="minorHAnsi" w:cstheme="minorBidi"/>' +
-  '<w:lang w:val="en-US" w:eastAsia="zh-CN" w:bidi="ar-SA"/>' +
+  '<w:lang w:val="zh-CN" w:eastAsia="zh-CN" w:bidi="ar-SA"/>' +
   '</w:rPr></w:rPrDefault></w:docDefaults>' +
   LATENT_STYLES_XML +
   '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/>' +
