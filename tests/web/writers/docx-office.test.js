@@ -2,13 +2,16 @@
 // package, LibreOffice lays the documents out (page counts) and reads their text back.
 import { before, after, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { execFile, execFileSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import { paginate } from '../../../web/engine/layout.js';
-import { generateDocx } from '../../../web/writers/index.js';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { promisify } from 'node:util';
+import { fitHeaderText, fitLine, paginate } from '../../../web/engine/layout.js';
+import { runExtraction } from '../../../web/engine/pipeline.js';
+import { expandTabs, filterXmlChars, generateDocx, headerText } from '../../../web/writers/index.js';
+import { createFsProjectSource } from '../../support/fs-project-source.js';
 
 const CAPACITY = { 8: 89, 7.5: 95, 7: 102, 6.5: 110 };
 const han = (count) => '汉'.repeat(count);
@@ -53,8 +56,6 @@ const HOSTILE_LINES = [
 ];
 const HOSTILE_NAME = '<R&D>\u0001"名称"\ud800';
 
-const LONG_NAME = '智能'.repeat(30);
-
 // name → how the document is made and what LibreOffice must find in it.
 const DOCUMENTS = {};
 for (const sizePt of [8, 7.5, 7, 6.5]) {
@@ -79,11 +80,21 @@ for (const sizePt of [8, 7.5, 7, 6.5]) {
     header: { softwareName: 'Foo', softwareVersion: 'V1.0', pageNumberEnabled: true },
     headerLine: 'Foo V1.0',
   };
-  for (const pageNumberEnabled of [true, false]) {
-    DOCUMENTS[`long-name-${pageNumberEnabled ? 'numbers' : 'plain'}`] = {
-      sizePt: 8, lines, expected,
-      header: { headerEnabled: true, softwareName: LONG_NAME, softwareVersion: 'V1.0', pageNumberEnabled },
-    };
+  // More lines a page than fit at the full pitch.
+  const fooHeader = { headerEnabled: true, softwareName: 'Foo', softwareVersion: 'V1.0', pageNumberEnabled: true };
+  for (const [linesPerPage, header] of [[51, {}], [60, fooHeader], [70, fooHeader]]) {
+    DOCUMENTS[`lines-per-page-${linesPerPage}`] = { sizePt: 8, lines, expected, header, linesPerPage };
+  }
+  // Software names of the lengths registrations use; from 40 characters on, the header
+  // text no longer fits on its line.
+  for (const length of [10, 26, 30, 40, 60]) {
+    for (const pageNumberEnabled of [false, true]) {
+      DOCUMENTS[`name-${length}${pageNumberEnabled ? '-numbers' : ''}`] = {
+        sizePt: 8, lines: lines.slice(0, 120), expected: expected.slice(0, 120),
+        header: { headerEnabled: true, softwareName: han(length), softwareVersion: 'V1.0', pageNumberEnabled },
+        fitsWhole: length <= 30,
+      };
+    }
   }
 }
 DOCUMENTS.hostile = {
@@ -93,6 +104,23 @@ DOCUMENTS.hostile = {
   header: { headerEnabled: true, softwareName: HOSTILE_NAME, softwareVersion: 'V<1>', pageNumberEnabled: true },
   headerLine: '<R&D>"名称" V<1> 程序鉴别材料',
 };
+
+// Real trees on this machine, extracted as the window would: a C library's headers
+// (installed with the GTK development files) and this program's own front end.
+const REAL_TREES = {
+  'tree-glib': '/usr/include/glib-2.0',
+  'tree-web': fileURLToPath(new URL('../../../web', import.meta.url)),
+};
+
+/** The document of a real tree and the lines it must hold, as the Word writer writes them. */
+async function realTreeDocument(root) {
+  const { model } = await runExtraction({ source: createFsProjectSource(root) });
+  const lines = model.pages.flatMap((page) => page.lines);
+  const expected = lines.map(
+    (line) => fitLine(filterXmlChars(expandTabs(line)), model.capacityUnits, { strategy: 'truncate' }).line,
+  );
+  return { sizePt: model.fontSizePt, lines, expected, header: {}, model, realTree: true };
+}
 
 // The Windows fonts the document names are not on this machine; LibreOffice is told to
 // use a monospaced font whose Latin advance is within the layout's unit, as Consolas is.
@@ -111,29 +139,48 @@ const PROFILE_SETTINGS =
   '</oor:items>\n';
 
 const work = mkdtempSync(join(tmpdir(), 'quirewise-docx-'));
+const failure = (command, error) =>
+  new Error(`${command} failed (${error.code ?? error.status ?? error.signal}): ${error.stderr || error.message}`.slice(0, 4000));
+const RUN_OPTIONS = { cwd: work, encoding: 'utf8', maxBuffer: 1 << 28, timeout: 600_000 };
 function run(command, args) {
   try {
-    return execFileSync(command, args, { cwd: work, encoding: 'utf8', maxBuffer: 1 << 28, timeout: 600_000 });
+    return execFileSync(command, args, RUN_OPTIONS);
   } catch (error) {
-    throw new Error(`${command} failed (${error.status ?? error.signal}): ${error.stderr || error.message}`.slice(0, 4000));
+    throw failure(command, error);
+  }
+}
+async function runAsync(command, args) {
+  try {
+    return (await promisify(execFile)(command, args, RUN_OPTIONS)).stdout;
+  } catch (error) {
+    throw failure(command, error);
   }
 }
 const docxPath = (name) => join(work, `${name}.docx`);
+const convert = (profile, format, outdir, files) =>
+  runAsync('soffice', [`-env:UserInstallation=${pathToFileURL(profile)}`, '--headless', '--norestore',
+    '--convert-to', format, '--outdir', join(work, outdir), ...files]);
 
 before(async () => {
+  for (const [name, root] of Object.entries(REAL_TREES)) DOCUMENTS[name] = await realTreeDocument(root);
   for (const [name, doc] of Object.entries(DOCUMENTS)) {
-    doc.model = paginate(doc.lines, doc.header);
+    doc.model ??= paginate(doc.lines, { ...doc.header, linesPerPage: doc.linesPerPage });
     writeFileSync(docxPath(name), await generateDocx(doc.model, { pageNumberEnabled: doc.header.pageNumberEnabled }));
   }
   const profile = join(work, 'profile');
   mkdirSync(join(profile, 'user'), { recursive: true });
   writeFileSync(join(profile, 'user', 'registrymodifications.xcu'), PROFILE_SETTINGS);
   const files = Object.keys(DOCUMENTS).map(docxPath);
-  // One LibreOffice start per output format; the conversions run one after the other.
-  for (const [format, outdir] of [['pdf', 'pdf'], ['txt:Text (encoded):UTF8', 'txt']]) {
-    run('soffice', [`-env:UserInstallation=${pathToFileURL(profile)}`, '--headless', '--norestore',
-      '--convert-to', format, '--outdir', join(work, outdir), ...files]);
-  }
+  // One LibreOffice start per output format, the conversions one after the other; beside
+  // them, a LibreOffice with a profile of its own defaults lays out the real trees.
+  await Promise.all([
+    (async () => {
+      for (const [format, outdir] of [['pdf', 'pdf'], ['txt:Text (encoded):UTF8', 'txt']]) {
+        await convert(profile, format, outdir, files);
+      }
+    })(),
+    convert(join(work, 'default-profile'), 'pdf', 'default-pdf', Object.keys(REAL_TREES).map(docxPath)),
+  ]);
 });
 
 after(() => rmSync(work, { recursive: true, force: true }));
@@ -179,6 +226,8 @@ test('LibreOffice lays every document out on exactly the pages of its model', ()
     assert.equal(Number(info.match(/^Pages:\s+(\d+)/m)[1]), doc.model.pageCount, name);
   }
   assert.equal(DOCUMENTS['plain-8'].model.pageCount, 60);
+  assert.deepEqual([51, 60, 70].map((length) => DOCUMENTS[`lines-per-page-${length}`].model.pageCount), [59, 50, 43]);
+  for (const name of Object.keys(REAL_TREES)) assert.equal(DOCUMENTS[name].model.pageCount, 60, name);
 });
 
 test('the text LibreOffice reads back is the selected lines, one paragraph each', () => {
@@ -214,28 +263,89 @@ test('the header line and the page numbers stand on the pages', () => {
 });
 
 test('each page of the document starts with the first line of its page in the model', () => {
-  const cases = [['plain-7', 0], ['header-numbers-7', 1], ['header-numbers-7_5', 1]];
-  for (const [name, row] of cases) {
+  // [document, row of its first code line, pages whose first line is not empty]
+  const cases = [
+    ['plain-7', 0, [2, 31, 60]], ['header-numbers-7', 1, [2, 31, 60]], ['header-numbers-7_5', 1, [2, 31, 60]],
+    ['lines-per-page-51', 0, [2, 31, 58]], ['lines-per-page-60', 1, [2, 31, 50]], ['lines-per-page-70', 1, [2, 31, 43]],
+  ];
+  for (const [name, row, pages] of cases) {
     const { model } = DOCUMENTS[name];
-    for (const page of [2, 31, 60]) {
+    for (const page of pages) {
+      assert.notEqual(model.pages[page - 1].lines[0], '', `${name} page ${page}`);
       const text = run('pdftotext', ['-layout', '-f', String(page), '-l', String(page), join(work, 'pdf', `${name}.pdf`), '-']);
-      assert.equal(text.split('\n')[row].trim(), model.pages[page - 1].lines[0], `${name} page ${page}`);
+      // Compared without white space: the text tool may put a space between an
+      // ideograph and a digit.
+      const squeeze = (line) => line.replace(/\s+/g, '');
+      assert.equal(squeeze(text.split('\n')[row]), squeeze(model.pages[page - 1].lines[0]), `${name} page ${page}`);
     }
   }
 });
 
-test('a software name too long for the header line stays on one line above the code', () => {
-  const firstTop = (name) =>
-    Number(run('pdftotext', ['-bbox', '-f', '1', '-l', '1', join(work, 'pdf', `${name}.pdf`), '-']).match(/<word xMin="[\d.]+" yMin="([\d.]+)"/)[1]);
-  const plainCodeTop = firstTop('plain-8');
-  for (const name of ['long-name-numbers', 'long-name-plain']) {
-    const words = run('pdftotext', ['-bbox', '-f', '1', '-l', '1', join(work, 'pdf', `${name}.pdf`), '-']);
-    const tops = [...words.matchAll(/<word xMin="[\d.]+" yMin="([\d.]+)"/g)].map((m) => Number(m[1]));
-    const codeTop = Math.min(...tops.filter((top) => top > tops[0] + 5));
-    const headerTops = tops.filter((top) => top < codeTop);
+/** The words LibreOffice drew on a page, left to right within rows, with their boxes. */
+function wordsOn(name, page, dir = 'pdf') {
+  const bbox = run('pdftotext', ['-bbox', '-f', String(page), '-l', String(page), join(work, dir, `${name}.pdf`), '-']);
+  return [...bbox.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)].map(
+    ([, xMin, yMin, xMax, yMax, text]) => ({ xMin: Number(xMin), yMin: Number(yMin), height: Number(yMax) - Number(yMin), text }),
+  );
+}
+
+/** The header words of a page (above the code) and where the code starts. */
+function headerAndCode(name, page) {
+  const words = wordsOn(name, page);
+  const codeTop = Math.min(...words.map((word) => word.yMin).filter((top) => top > words[0].yMin + 5));
+  const header = words.filter((word) => word.yMin < codeTop).sort((a, b) => a.xMin - b.xMin);
+  return { header, codeTop };
+}
+
+test('the header text stands whole on one line above the code wherever it fits, else cut on that line', () => {
+  const plainCodeTop = Math.min(...wordsOn('plain-8', 2).map((word) => word.yMin));
+  const names = Object.keys(DOCUMENTS).filter((name) => name.startsWith('name-'));
+  for (const name of names) {
+    const { header: settings, fitsWhole, model } = DOCUMENTS[name];
+    const { header, codeTop } = headerAndCode(name, 2);
     // The header words (text and page number) share one line; the code starts where it
-    // starts without any header.
-    assert.ok(Math.max(...headerTops) - Math.min(...headerTops) < 3, `${name}: ${headerTops}`);
+    // starts without any header, on the model's pages.
+    const tops = header.map((word) => word.yMin);
+    assert.ok(Math.max(...tops) - Math.min(...tops) < 1, `${name}: ${tops}`);
     assert.ok(Math.abs(codeTop - plainCodeTop) < 0.5, `${name}: code starts at ${codeTop} pt, not ${plainCodeTop}`);
+    const textWords = settings.pageNumberEnabled ? header.slice(0, -1) : header;
+    if (settings.pageNumberEnabled) assert.equal(header.at(-1).text, '2', name);
+    const full = headerText(settings);
+    const shown = fitsWhole ? full : fitHeaderText(full, { pageNumberEnabled: settings.pageNumberEnabled, pageCount: model.pageCount });
+    if (!fitsWhole) assert.ok(shown.endsWith('…') && shown.length < full.length, name);
+    assert.equal(textWords.map((word) => word.text).join(' ').normalize('NFKC'), shown.normalize('NFKC'), name);
+  }
+});
+
+test('the page number is drawn at the size of the header text', () => {
+  const names = ['header-numbers-8', 'numbers-only', 'name-30-numbers', 'name-60-numbers', 'lines-per-page-70'];
+  for (const name of names) {
+    const { header } = headerAndCode(name, 3);
+    const number = header.at(-1);
+    assert.equal(number.text, '3', name);
+    for (const word of header.slice(0, -1)) {
+      assert.ok(Math.abs(number.height - word.height) < 0.1, `${name}: number ${number.height} pt high, "${word.text}" ${word.height} pt`);
+    }
+  }
+});
+
+test("with LibreOffice's own default profile a real tree's document opens and holds every line in order", (t) => {
+  // What LibreOffice draws here depends on the fonts of the machine, so only what holds
+  // on any machine is asserted; the page count is recorded.
+  const squeeze = (text) => text.normalize('NFKC').replace(/\s+/g, '');
+  for (const name of Object.keys(REAL_TREES)) {
+    const { model, expected } = DOCUMENTS[name];
+    const pdf = join(work, 'default-pdf', `${name}.pdf`);
+    const pages = Number(run('pdfinfo', [pdf]).match(/^Pages:\s+(\d+)/m)[1]);
+    const fonts = run('pdffonts', [pdf]).split('\n').slice(2).map((row) => row.split(/\s+/)[0]).filter(Boolean);
+    t.diagnostic(`${name}: ${pages} pages (the model has ${model.pageCount}); fonts ${fonts.join(', ')}`);
+    assert.ok(pages >= model.pageCount, `${name}: ${pages} pages`);
+    const text = squeeze(run('pdftotext', ['-layout', pdf, '-']));
+    let at = 0;
+    expected.forEach((line, index) => {
+      const found = text.indexOf(squeeze(line), at);
+      assert.ok(found >= 0, `${name}: line ${index + 1} (${line}) missing after offset ${at}`);
+      at = found + squeeze(line).length;
+    });
   }
 });
