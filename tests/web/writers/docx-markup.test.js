@@ -242,19 +242,13 @@ test('the header part holds the text run and the page-number run as switched', (
   const rPr9 =
     '<w:rPr><w:rFonts w:ascii="Consolas" w:hAnsi="Consolas" w:eastAsia="宋体" w:cs="Consolas"/>' +
     '<w:sz w:val="18"/><w:szCs w:val="18"/></w:rPr>';
-  const pageRuns = buildHeaderXml({ pageNumberEnabled: true }).match(/<\/w:pPr>(.*)<\/w:p>/)[1];
+  const runs = buildHeaderXml({ pageNumberEnabled: true }).match(/<\/w:pPr>(.*)<\/w:p>/)[1].match(/<w:r>.*?<\/w:r>/g);
+  assert.ok(runs.every((run) => run.startsWith(`<w:r>${rPr9}`)), 'each run has the header size');
+  assert.equal(runs.length, 6, 'the tab, the field characters, the instruction and the result run apart');
   assert.equal(
-    pageRuns,
-    [
-      '<w:tab/>',
-      '<w:fldChar w:fldCharType="begin"/>',
-      '<w:instrText xml:space="preserve"> PAGE </w:instrText>',
-      '<w:fldChar w:fldCharType="separate"/>',
-      '<w:t>1</w:t>',
-      '<w:fldChar w:fldCharType="end"/>',
-    ]
-      .map((content) => `<w:r>${rPr9}${content}</w:r>`)
-      .join(''),
+    runs.map((run) => run.slice(`<w:r>${rPr9}`.length, -'</w:r>'.length)).join(''),
+    '<w:tab/><w:fldChar w:fldCharType="begin"/><w:instrText xml:space="preserve"> PAGE </w:instrText>' +
+      '<w:fldChar w:fldCharType="separate"/><w:t>1</w:t><w:fldChar w:fldCharType="end"/>',
   );
 });
 
