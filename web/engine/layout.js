@@ -191,7 +191,9 @@ function headerRoom(options) {
 
 /**
  * The header text as the one header line shows it: whole wherever it fits beside the
- * page number, else cut and ended with the ellipsis, so that it never wraps.
+ * page number, else cut and ended with the ellipsis, so that it never wraps (a second
+ * header line would push the code down and every page's last line onto a page of its
+ * own).
  * @param {string} text
  * @param {{ pageNumberEnabled?: boolean, pageCount?: number }} [options]
  */
@@ -200,6 +202,8 @@ export function fitHeaderText(text, options) {
   if (widthOfText(text, headerCharWidth) <= room) return text;
   return cutWithin(text, room - widthOfText(ellipsis, headerCharWidth), headerCharWidth, ellipsis);
 }
+
+// --- pages -------------------------------------------------------------------------
 
 /** The number of lines on the longest page of a model. */
 export function longestPageLength(model) {

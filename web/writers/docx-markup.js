@@ -95,7 +95,7 @@ const PAGE_BREAK_RUN = '<w:r><w:br w:type="page"/></w:r>';
  * The exact height of a code line: the full pitch wherever the longest page fits the
  * text area at it (50 lines do), else the whole number of twips that fits that page.
  */
-export function wordLinePitchTwips(model) {
+function wordLinePitchTwips(model) {
   const longestPage = longestPageLength(model);
   if (longestPage * LINE_PITCH_TWIPS <= TEXT_AREA_HEIGHT_TWIPS) return LINE_PITCH_TWIPS;
   return Math.floor(TEXT_AREA_HEIGHT_TWIPS / longestPage);
