@@ -7,7 +7,6 @@ import {
   fitFontSize,
   fitLine,
   fitHeaderText,
-  longestPageLength,
   paginate,
 } from '../../../web/engine/layout.js';
 
@@ -268,10 +267,4 @@ test('the header text stays whole wherever it fits on its line and is cut only w
   for (const [text, options, expected] of cases) {
     assert.equal(fitHeaderText(text, options), expected, `${text.length} characters, ${JSON.stringify(options)}`);
   }
-});
-
-test('the longest page of a model is counted from its pages', () => {
-  assert.equal(longestPageLength(paginate(numbered(130), { linesPerPage: 60 })), 60);
-  assert.equal(longestPageLength(paginate(numbered(40), { linesPerPage: 60 })), 40);
-  assert.equal(longestPageLength(paginate([])), 0);
 });
