@@ -51,6 +51,7 @@ export async function recordRegion(window, { x, y, width, height }) {
   let lastChange = 0;
   const exited = new Promise((resolve) => watcher.once('exit', resolve));
   const started = new Promise((resolve, reject) => {
+    watcher.once('error', reject);
     watcher.stdout.once('data', resolve);
     exited.then(() => reject(new Error(`watch-region stopped: ${errors}`)));
   });
