@@ -1,16 +1,21 @@
 // The PDF road in the real application: the form, the print page in the web view, the
-// host's print to file, and the PDF read back with poppler's tools.
+// host's print to file, the PDF read back with poppler's tools, and what the window
+// shows on screen meanwhile.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { promisify } from 'node:util';
 
 import { fitLine, runExtraction } from '../../web/engine/index.js';
 import { createFsProjectSource } from '../support/fs-project-source.js';
 import { startApp } from './harness.js';
+import { recordRegion, windowId } from './screen.js';
 import { runInWindow } from './window-form.js';
+
+const run = promisify(execFile);
 
 const screenshots = process.env.QW_SCREENSHOT_DIR ?? tmpdir();
 
@@ -98,6 +103,54 @@ function pdfInfo(file) {
 // The text of a code line as pdftotext gives it back: runs of blanks are one gap, and
 // the quote marks of the embedded font, although drawn, read as blanks.
 const asWords = (line) => line.normalize('NFKC').replace(/['"]/g, ' ').trim().split(/\s+/).join(' ');
+
+// In the page: shows `lines` ([class, text] pairs) in the feedback block as the window
+// renders them, or, given none, puts back what the window had there.
+async function showFeedback(lines) {
+  const feedback = document.querySelector('.desktop-feedback');
+  if (lines) {
+    window.qwKeptFeedback = [...feedback.childNodes];
+    feedback.replaceChildren(
+      ...lines.map(([className, text]) => Object.assign(document.createElement('p'), { className, textContent: text })),
+    );
+  } else if (window.qwKeptFeedback) {
+    feedback.replaceChildren(...window.qwKeptFeedback);
+    delete window.qwKeptFeedback;
+  }
+}
+
+// In the page: counts the frames that the page draws from the moment the PDF step is
+// in the feedback block until the window asks the host to print, into
+// window.qwFramesBeforePrint (null until the print is asked for).
+function countFramesBeforePrint() {
+  const feedback = document.querySelector('.desktop-feedback');
+  const host = window.quirewiseHost;
+  const invoke = host.invoke;
+  let frames = null;
+  window.qwFramesBeforePrint = null;
+  const step = new MutationObserver(() => {
+    if (frames === null && feedback.textContent.includes('正在生成 PDF')) frames = 0;
+  });
+  step.observe(feedback, { childList: true, subtree: true, characterData: true });
+  const tick = () => {
+    if (frames !== null) frames += 1;
+    if (window.qwFramesBeforePrint === null) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  host.invoke = (command, args) => {
+    if (command === 'save_pdf_in_directory') {
+      window.qwFramesBeforePrint = frames ?? 0;
+      host.invoke = invoke;
+      step.disconnect();
+    }
+    return invoke(command, args);
+  };
+}
+
+const feedbackRect = () => {
+  const { x, y, width, height } = document.querySelector('.desktop-feedback').getBoundingClientRect();
+  return { x: Math.round(x), y: Math.round(y), width: Math.round(width), height: Math.round(height) };
+};
 
 describe('PDF export', () => {
   let app;
@@ -210,6 +263,58 @@ describe('PDF export', () => {
       execFileSync('pdftoppm', ['-png', '-r', '80', '-f', '1', '-l', '1', '-singlefile', saved, png]);
     });
   }
+
+  test('the window shows the PDF step on screen before the host prints', async () => {
+    const project = path.join(work, 'painted');
+    writeProject(project, { 'src/main.c': numbered(3000, (i) => `int value_${i} = ${i};`) });
+    const pdfStep = [
+      ['desktop-status', '正在生成 PDF…'],
+      ['desktop-summary', '选中 3000 行 · 共 60 页'],
+    ];
+    const recording = await recordRegion(await windowId(), await app.run(feedbackRect));
+    let frames;
+    let framesBeforePrint;
+    try {
+      // A window just opened can take a while to show its first picture.
+      await recording.settled();
+      await app.run(countFramesBeforePrint);
+      const outcome = await app.run(runInWindow, { directory: project, format: 'pdf' });
+      assert.equal(outcome.final[0][0], 'success', JSON.stringify(outcome.final));
+      for (const [className, text] of pdfStep) assert.ok(outcome.seen.includes(`${className}|${text}`), text);
+      framesBeforePrint = await app.run(() => window.qwFramesBeforePrint);
+
+      // The same lines in the same place once more, to learn what that step looks like.
+      await recording.settled();
+      const painted = recording.nextPicture();
+      await app.run(showFeedback, pdfStep);
+      await painted;
+      await recording.settled();
+    } finally {
+      frames = await recording.stop();
+      await app.run(showFeedback, null);
+    }
+    assert.ok(framesBeforePrint >= 1, `the page drew ${framesBeforePrint} frames between the PDF step and the print`);
+    const pdfStepPicture = frames.at(-1);
+    assert.ok(
+      frames.slice(0, -1).some((frame) => frame.equals(pdfStepPicture)),
+      `none of the ${frames.length - 1} pictures of the run showed the PDF step`,
+    );
+  });
+
+  test('a PDF run finishes while the window is minimised and draws nothing', async () => {
+    const project = path.join(work, 'minimised');
+    writeProject(project, { 'main.c': numbered(80, (i) => `int value_${i} = ${i};`) });
+    const window = await windowId();
+    await run('xdotool', ['windowunmap', '--sync', window]);
+    try {
+      assert.equal(await app.run(() => document.visibilityState), 'hidden');
+      const outcome = await app.run(runInWindow, { directory: project, format: 'pdf' });
+      assert.deepEqual(outcome.final[0], ['success', `已保存：${path.join(realpathSync(project), 'code.pdf')}`]);
+    } finally {
+      await run('xdotool', ['windowmap', '--sync', window]);
+    }
+    assert.equal(pdfInfo(path.join(project, 'code.pdf')).pages, 2);
+  });
 
   test('the code font fits the layout unit, even where a Courier-metric face is installed', async () => {
     // DejaVu Sans Mono (0.6 em) stands behind 'Courier New' for the Courier-metric faces

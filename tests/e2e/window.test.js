@@ -105,6 +105,41 @@ describe('main window', () => {
     }
   });
 
+  test('a long path wraps inside the card at the smallest window size', async () => {
+    const folder = path.join(work, 'x'.repeat(129));
+    writeProject(folder);
+    const notADirectory = path.join(folder, 'src', 'a.c');
+    // The saved path leaves the start button in view; an error comes with the previous
+    // run's summary line below it and may push the button down, but never out sideways.
+    const cases = [
+      { name: 'saved path', directory: folder, line: 'success', startInView: true },
+      { name: 'path in an error', directory: notADirectory, line: 'error' },
+    ];
+    assert.deepEqual(await app.resize(680, 600), { width: 680, height: 600 });
+    try {
+      for (const { name, directory, line, startInView } of cases) {
+        const outcome = await app.run(runInWindow, { directory });
+        assert.equal(outcome.final[0][0], line, `${name}: ${JSON.stringify(outcome.final)}`);
+        const fit = await app.run((selector) => {
+          const box = (element) => element.getBoundingClientRect();
+          const card = box(document.querySelector('.desktop-card'));
+          const text = box(document.querySelector(selector));
+          const start = box(document.querySelector('button.primary'));
+          return {
+            pageWidth: document.documentElement.scrollWidth,
+            lineInCard: text.left >= card.left && text.right <= card.right,
+            wrapped: text.height > 30,
+            startInView: start.bottom <= innerHeight,
+          };
+        }, `.desktop-feedback > .${line}`);
+        const expected = { pageWidth: 680, lineInCard: true, wrapped: true, startInView: startInView ?? fit.startInView };
+        assert.deepEqual(fit, expected, name);
+      }
+    } finally {
+      await app.resize(740, 640);
+    }
+  });
+
   test('the style sheet lays the rows out as drawn', async () => {
     const layout = await app.run(() => {
       const style = (selector) => getComputedStyle(document.querySelector(selector));

@@ -9,6 +9,8 @@ export const printStyleId = 'qvr-print-style';
 export const noSelectedLinesText = 'No source lines selected';
 
 const pageRulePattern = /@page\s*\{[^}]*\}/;
+// A hidden or minimised window draws no frames; past this the print goes ahead unpainted.
+const paintWaitLimitMs = 250;
 
 /**
  * A listing without lines would print as a blank document reported as saved; the Word
@@ -70,6 +72,24 @@ export function installPrintRoot(printHtml) {
 }
 
 /**
+ * Resolves once the window has drawn what the page shows now: a second animation frame
+ * begins only after the first has been painted. The view draws nothing while the host
+ * prints, so whatever is on screen when printing starts stays there until it ends.
+ */
+function windowPainted() {
+  const view = globalThis.document.defaultView;
+  return new Promise((resolve) => {
+    const limit = view.setTimeout(resolve, paintWaitLimitMs);
+    view.requestAnimationFrame(() =>
+      view.requestAnimationFrame(() => {
+        view.clearTimeout(limit);
+        resolve();
+      }),
+    );
+  });
+}
+
+/**
  * Prints `printHtml` into `target.filename` in `target.directory`.
  * @param {string} printHtml
  * @param {{ directory: string, filename: string }} target
@@ -78,6 +98,7 @@ export function installPrintRoot(printHtml) {
 export async function exportPdf(printHtml, target) {
   const remove = installPrintRoot(printHtml);
   try {
+    await windowPainted();
     const path = await invokeCommand('save_pdf_in_directory', {
       directory: target.directory,
       fileName: target.filename,
