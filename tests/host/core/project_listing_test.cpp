@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -222,15 +223,71 @@ TEST(ProjectListing, DeepTreeBeyondPathMax) {
   EXPECT_TRUE(listing.errors.empty());
 }
 
-TEST(ProjectListing, ManyLevelsDoNotExhaustTheStack) {
+// The listing's JSON, or "failed: " and the error, with the process's open-file limit set
+// so that only `free_slots` descriptors can be opened; run in a child, as it takes the
+// limit down for the whole process.
+std::string listed_with_free_descriptors(const std::string& root, int free_slots) {
+  return qw::test::run_in_child([&] {
+    constexpr rlim_t limit = 64;
+    rlimit current{};
+    ::getrlimit(RLIMIT_NOFILE, &current);
+    const rlimit lowered{limit, current.rlim_max};
+    if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) return std::string("setrlimit failed");
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+    for (int i = 0; i < free_slots; ++i) {
+      ::close(taken.back());
+      taken.pop_back();
+    }
+    auto result = qw::list_project_files(root);
+    return result.ok() ? qw::write_project_listing_json(result.value()) : "failed: " + result.error();
+  });
+}
+
+TEST(ProjectListing, DepthBeyondTheOpenFileLimit) {
+  // 1,100 levels under the desktop's usual soft limit of 1,024 open files.
   TempTree t;
   std::string relative;
-  for (int level = 0; level < 800; ++level) {
+  for (int level = 0; level < 1100; ++level) {
     relative += (relative.empty() ? "" : "/") + std::string("d");
   }
   ASSERT_EQ(std::system(("mkdir -p " + t.path(relative)).c_str()), 0);
   t.file(relative + "/leaf");
-  EXPECT_EQ(file_paths(listed(t.root())), (Paths{relative + "/leaf"}));
+  const std::string outcome = qw::test::run_in_child([&] {
+    rlimit current{};
+    ::getrlimit(RLIMIT_NOFILE, &current);
+    const rlimit desktop{1024, current.rlim_max};
+    if (::setrlimit(RLIMIT_NOFILE, &desktop) != 0) return std::string("setrlimit failed");
+    auto result = qw::list_project_files(t.root());
+    return result.ok() ? qw::write_project_listing_json(result.value()) : "failed: " + result.error();
+  });
+  EXPECT_EQ(outcome, R"j({"files":[{"path":")j" + relative + R"j(/leaf","name":"leaf","extension":"","size":0}],"errors":[]})j");
+}
+
+TEST(ProjectListing, AnOpenFileLimitHitAnywayGivesARecord) {
+  TempTree t;
+  t.file("a.txt");
+  t.dir("sub");
+  t.dir("sub/deeper");
+  t.dir("sub/deeper/still");
+  t.file("sub/deeper/still/c.txt");
+  const std::string a = R"j({"path":"a.txt","name":"a.txt","extension":".txt","size":0})j";
+  const std::string too_many = R"j("message":"Too many open files (os error 24)","kind":"readdir"})j";
+  struct Case {
+    int free_slots;
+    std::string reply;
+  };
+  const std::vector<Case> cases = {
+      {0, "failed: Too many open files (os error 24)"},
+      {1, R"j({"files":[],"errors":[{"path":".",)j" + too_many + "]}"},
+      {2, R"j({"files":[)j" + a + R"j(],"errors":[{"path":"sub",)j" + too_many + "]}"},
+      // The root's descriptor, one directory and the next one down: enough for any depth.
+      {3, R"j({"files":[)j" + a +
+              R"j(,{"path":"sub/deeper/still/c.txt","name":"c.txt","extension":".txt","size":0}],"errors":[]})j"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(listed_with_free_descriptors(t.root(), c.free_slots), c.reply) << c.free_slots << " free";
+  }
 }
 
 TEST(ProjectListing, UnlistableDirectoriesBecomeRecordsInWalkOrder) {
@@ -241,6 +298,12 @@ TEST(ProjectListing, UnlistableDirectoriesBecomeRecordsInWalkOrder) {
   t.dir("p/a/b", 0);
   t.link("x", "p/a/c-link");
   t.file("p/a/d.txt");
+  // Listable but not searchable: the names can be read, nothing behind them.
+  t.dir("p/a/e");
+  t.file("p/a/e/f.txt");
+  t.dir("p/a/e/g");
+  t.link("x", "p/a/e/h-link");
+  ::chmod(t.path("p/a/e").c_str(), 0444);
   t.dir("closed", 0);
   const auto outcome = qw::test::run_unprivileged([&] {
     std::string text;
@@ -255,7 +318,10 @@ TEST(ProjectListing, UnlistableDirectoriesBecomeRecordsInWalkOrder) {
             R"j({"files":[{"path":"a/d.txt","name":"d.txt","extension":".txt","size":0}],"errors":[)j"
             R"j({"path":"a/a-link","message":"Symbolic link skipped","kind":"symlink"},)j"
             R"j({"path":"a/b","message":"Permission denied (os error 13)","kind":"readdir"},)j"
-            R"j({"path":"a/c-link","message":"Symbolic link skipped","kind":"symlink"}]})j"
+            R"j({"path":"a/c-link","message":"Symbolic link skipped","kind":"symlink"},)j"
+            R"j({"path":"a/e","message":"Permission denied (os error 13)","kind":"readdir"},)j"
+            R"j({"path":"a/e/g","message":"Permission denied (os error 13)","kind":"readdir"},)j"
+            R"j({"path":"a/e/h-link","message":"Symbolic link skipped","kind":"symlink"}]})j"
             "\n"
             R"j({"files":[],"errors":[{"path":".","message":"Permission denied (os error 13)","kind":"readdir"}]})j"
             "\n");
