@@ -1,6 +1,6 @@
 #pragma once
-// read_project_file: the bytes of one file, only when the object opened lies inside
-// the canonical project root.
+// read_project_file: the bytes of one file, only when the object it names lies inside
+// the canonical project root; nothing outside the root is ever opened for reading.
 
 #include <cstdint>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "core/file_descriptor.h"
 #include "core/host_error.h"
+#include "core/root_containment.h"
 
 namespace qw {
 
@@ -19,9 +20,6 @@ inline constexpr const char* not_regular_file_text = "Not a regular file: ";
 // a name), "." and empty components drop out, ".." removes the last name and never
 // climbs above "/", and an absolute `path` replaces the root.
 std::string join_project_path(std::string_view canonical_root, std::string_view path);
-
-// Whether `path` is `root` or lies below it, comparing whole components.
-bool is_within_root(std::string_view root, std::string_view path);
 
 // Reads to the end through `fd` into a buffer of the size fstat gave; a file that has
 // grown since is read on in chunks.

@@ -204,22 +204,9 @@ TEST(ProjectListing, EqualPathsKeepTheWalkOrder) {
 
 TEST(ProjectListing, DeepTreeBeyondPathMax) {
   TempTree t;
-  const std::string name(200, 'd');
-  std::string relative;
-  int fd = ::open(t.root().c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(fd, 0);
-  for (int level = 0; level < 40; ++level) {  // 8000+ bytes of path
-    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
-    const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
-    ::close(fd);
-    fd = child;
-    relative += name + "/";
-  }
-  const int file = ::openat(fd, "leaf.c", O_WRONLY | O_CREAT, 0644);
-  ::close(file);
-  ::close(fd);
+  const std::string leaf = t.deep_file("", 40, std::string(200, 'd'), "leaf.c", "");  // 8000+ bytes of path
   const auto listing = listed(t.root());
-  EXPECT_EQ(file_paths(listing), (Paths{relative + "leaf.c"}));
+  EXPECT_EQ(file_paths(listing), (Paths{leaf}));
   EXPECT_TRUE(listing.errors.empty());
 }
 
