@@ -14,7 +14,6 @@
 namespace qw {
 
 inline constexpr const char* outside_root_text = "Path is outside the project root: ";
-inline constexpr const char* not_regular_file_text = "Not a regular file: ";
 
 // `path` joined to the canonical root by name: "/" separates (a backslash is part of
 // a name), "." and empty components drop out, ".." removes the last name and never
