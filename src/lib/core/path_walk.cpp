@@ -43,21 +43,36 @@ Result<WalkedObject> walk_path(const FileDescriptor& start, std::string_view pat
   WalkedObject walked;
   walked.object = FileDescriptor(::fcntl(start.get(), F_DUPFD_CLOEXEC, 0));
   if (!walked.object.valid()) return Result<WalkedObject>::failure(last_os_error_text());
+  bool info_is_current = false;
+  const auto step_to = [&](FileDescriptor next, std::string name) {
+    walked.directory = std::move(walked.object);
+    walked.object = std::move(next);
+    walked.name = std::move(name);
+  };
   int links_followed = 0;
   while (!pending.empty()) {
-    const std::string name = std::move(pending.back());
+    std::string name = std::move(pending.back());
     pending.pop_back();
+    if (!pending.empty()) {
+      // On the way: a directory that is no link opens as one, with nothing to look at.
+      FileDescriptor directory(::openat(walked.object.get(), name.c_str(), lookup_flags | O_DIRECTORY));
+      if (directory.valid()) {
+        step_to(std::move(directory), std::move(name));
+        info_is_current = false;
+        continue;
+      }
+      if (errno != ENOTDIR) return Result<WalkedObject>::failure(last_os_error_text());
+    }
     // A name below something that is not a directory fails here with ENOTDIR.
     FileDescriptor next(::openat(walked.object.get(), name.c_str(), lookup_flags));
     if (!next.valid()) return Result<WalkedObject>::failure(last_os_error_text());
-    struct stat info {};
-    if (::fstat(next.get(), &info) != 0) return Result<WalkedObject>::failure(last_os_error_text());
-    if (!S_ISLNK(info.st_mode)) {
-      walked.directory = std::move(walked.object);
-      walked.object = std::move(next);
-      walked.name = name;
+    if (::fstat(next.get(), &walked.info) != 0) return Result<WalkedObject>::failure(last_os_error_text());
+    if (!S_ISLNK(walked.info.st_mode)) {
+      step_to(std::move(next), std::move(name));
+      info_is_current = true;
       continue;
     }
+    info_is_current = false;
     if (++links_followed > max_links_followed) return Result<WalkedObject>::failure(os_error_text(ELOOP));
     auto target = link_target(next);
     if (!target.ok()) return Result<WalkedObject>::failure(target.error());
@@ -70,10 +85,13 @@ Result<WalkedObject> walk_path(const FileDescriptor& start, std::string_view pat
       walked.name.clear();
     }
   }
+  if (!info_is_current && ::fstat(walked.object.get(), &walked.info) != 0) {
+    return Result<WalkedObject>::failure(last_os_error_text());
+  }
   return walked;
 }
 
-Result<FileDescriptor> open_walked_for_reading(const WalkedObject& walked, const struct stat& info) {
+Result<FileDescriptor> open_walked_for_reading(const WalkedObject& walked) {
   const std::string reopen = "/proc/self/fd/" + std::to_string(walked.object.get());
   FileDescriptor fd(::open(reopen.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
   if (fd.valid()) return fd;
@@ -85,7 +103,7 @@ Result<FileDescriptor> open_walked_for_reading(const WalkedObject& walked, const
   if (!fd.valid()) return Result<FileDescriptor>::failure(last_os_error_text());
   struct stat opened {};
   if (::fstat(fd.get(), &opened) != 0) return Result<FileDescriptor>::failure(last_os_error_text());
-  if (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino) {
+  if (opened.st_dev != walked.info.st_dev || opened.st_ino != walked.info.st_ino) {
     return Result<FileDescriptor>::failure(os_error_text(ENOENT));  // replaced since it was judged
   }
   return fd;

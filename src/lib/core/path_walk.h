@@ -19,6 +19,7 @@ struct WalkedObject {
   FileDescriptor directory;  // O_PATH, the directory `object` was found in, by `name`;
                              // not valid when the object is where the walk started
   std::string name;          // never a link
+  struct stat info {};       // the object's fstat
 };
 
 // Looks `path` ("/"-separated, empty names dropped) up from the directory `start` as the
@@ -29,7 +30,7 @@ Result<WalkedObject> walk_path(const FileDescriptor& start, std::string_view pat
 
 // Opens the walked object for reading: that very object, through /proc/self/fd, or where
 // there is no /proc, by its name in the directory it was found in, refused unless that
-// gives the same device and inode as `info`, its fstat.
-Result<FileDescriptor> open_walked_for_reading(const WalkedObject& walked, const struct stat& info);
+// gives the object's device and inode.
+Result<FileDescriptor> open_walked_for_reading(const WalkedObject& walked);
 
 }  // namespace qw

@@ -103,16 +103,16 @@ Result<Bytes> read_project_file(const std::string& root, const std::string& path
   auto walked = walk_path(*start, below);
   if (!walked.ok()) return Result<Bytes>::failure(walked.error());
 
-  struct stat info {};
-  if (::fstat(walked.value().object.get(), &info) != 0) return Result<Bytes>::failure(last_os_error_text());
-  // Where it lies comes first, whatever its type and mode.
-  auto inside = lies_within_root(canonical_root, walked.value(), info);
+  // Where it lies comes first, whatever its type and mode; then what the walked
+  // object's fstat says of it.
+  auto inside = lies_within_root(canonical_root, walked.value());
   if (!inside.ok()) return Result<Bytes>::failure(inside.error());
   if (!inside.value()) return Result<Bytes>::failure(outside_root_text + path);
+  const struct stat& info = walked.value().info;
   if (S_ISDIR(info.st_mode)) return Result<Bytes>::failure(os_error_text(EISDIR));
   if (!S_ISREG(info.st_mode)) return Result<Bytes>::failure(not_regular_file_text + path);
 
-  auto readable = open_walked_for_reading(walked.value(), info);
+  auto readable = open_walked_for_reading(walked.value());
   if (!readable.ok()) return Result<Bytes>::failure(readable.error());
   return read_to_end(readable.value(), static_cast<std::uint64_t>(info.st_size));
 }

@@ -1,6 +1,7 @@
 #include "core/root_containment.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qw {
@@ -36,11 +37,11 @@ bool is_within_root(std::string_view root, std::string_view path) {
   return path.size() == root.size() || path[root.size()] == '/';
 }
 
-Result<bool> lies_within_root(const OpenedCanonical& root, const WalkedObject& walked, const struct stat& info) {
+Result<bool> lies_within_root(const OpenedCanonical& root, const WalkedObject& walked) {
   if (auto path = descriptor_path(walked.object)) return is_within_root(root.path, *path);
   // A directory is judged by itself; anything else by the directory it was found in,
   // which a walk that ends on a non-directory always has.
-  return climbs_to_root(root.fd, S_ISDIR(info.st_mode) ? walked.object : walked.directory);
+  return climbs_to_root(root.fd, S_ISDIR(walked.info.st_mode) ? walked.object : walked.directory);
 }
 
 }  // namespace qw

@@ -1,8 +1,6 @@
 #pragma once
 // Whether what a read reached lies inside the project root, judged on the object itself.
 
-#include <sys/stat.h>
-
 #include <string_view>
 
 #include "core/canonical_path.h"
@@ -14,11 +12,11 @@ namespace qw {
 // Whether `path` is `root` or lies below it, comparing whole components.
 bool is_within_root(std::string_view root, std::string_view path);
 
-// Whether the walked object, whose fstat is `info`, lies in the root: by the path the
+// Whether the walked object lies in the root: by the path the
 // kernel gives for the object; where it gives none, by climbing from the object's
 // directory through ".." until the root's device and inode are met or the top is
 // reached. Never by looking a path up again, which a link swapped in meanwhile would
 // redirect.
-Result<bool> lies_within_root(const OpenedCanonical& root, const WalkedObject& walked, const struct stat& info);
+Result<bool> lies_within_root(const OpenedCanonical& root, const WalkedObject& walked);
 
 }  // namespace qw
