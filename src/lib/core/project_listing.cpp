@@ -45,39 +45,29 @@ ListedDirectory list_directory(const FileDescriptor& dir) {
   alignas(dirent64) std::array<char, 32 * 1024> buffer;
   for (;;) {
     const ssize_t count = ::getdents64(dir.get(), buffer.data(), buffer.size());
-    if (count < 0) {
-      listed.failure = last_os_error_text();
-      break;
-    }
-    if (count == 0) break;
+    if (count < 0 && !listed.failure) listed.failure = last_os_error_text();
+    if (count <= 0) return listed;
     for (ssize_t offset = 0; offset < count;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
-      offset += entry->d_reclen;
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      listed.entries.push_back({std::string(name), entry->d_type, 0});
-    }
-  }
-  std::vector<DirectoryEntry> kept;
-  kept.reserve(listed.entries.size());
-  for (DirectoryEntry& entry : listed.entries) {
-    if (entry.type == DT_REG || entry.type == DT_UNKNOWN) {
-      // The size needs a stat; so does an entry the file system did not classify.
-      struct stat info {};
-      if (::fstatat(dir.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT && !listed.failure) listed.failure = last_os_error_text();
-        continue;
+      const auto* record = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+      offset += record->d_reclen;
+      DirectoryEntry entry{record->d_name, record->d_type, 0};
+      if (entry.name == "." || entry.name == "..") continue;
+      if (entry.type == DT_REG || entry.type == DT_UNKNOWN) {
+        // The size needs a stat; so does an entry the file system did not classify.
+        struct stat info {};
+        if (::fstatat(dir.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+          if (errno != ENOENT && !listed.failure) listed.failure = last_os_error_text();
+          continue;
+        }
+        entry.type = S_ISREG(info.st_mode)   ? DT_REG
+                     : S_ISDIR(info.st_mode) ? DT_DIR
+                     : S_ISLNK(info.st_mode) ? DT_LNK
+                                             : DT_UNKNOWN;
+        entry.size = static_cast<std::uint64_t>(info.st_size);
       }
-      entry.type = S_ISREG(info.st_mode)   ? DT_REG
-                   : S_ISDIR(info.st_mode) ? DT_DIR
-                   : S_ISLNK(info.st_mode) ? DT_LNK
-                                           : DT_UNKNOWN;
-      entry.size = static_cast<std::uint64_t>(info.st_size);
+      listed.entries.push_back(std::move(entry));
     }
-    kept.push_back(std::move(entry));
   }
-  listed.entries = std::move(kept);
-  return listed;
 }
 
 // A directory whose entries are read and wait to be handled. Its descriptor is not
