@@ -70,13 +70,14 @@ Promise.resolve().then(() => (${source})(...args)).then(
 }
 
 // Root's overrides of permission bits; `withoutPermissionOverrides` starts the driver,
-// and so the app, without them, so that a test run as root meets file modes as a user does.
+// and so the app, without them, so that a test run as root meets file modes as a user
+// does (anyone else has none to drop).
 const permissionOverrides = '-dac_override,-dac_read_search';
 
 export async function startApp({ binary = automationBinary, scriptTimeoutMs = 120000, withoutPermissionOverrides = false } = {}) {
   const port = await freePort();
   const command = ['WebKitWebDriver', `--port=${port}`];
-  if (withoutPermissionOverrides) {
+  if (withoutPermissionOverrides && process.getuid() === 0) {
     command.unshift('setpriv', `--inh-caps=${permissionOverrides}`, `--bounding-set=${permissionOverrides}`);
   }
   const driver = spawn(command[0], command.slice(1), { stdio: ['ignore', 'ignore', 'pipe'] });

@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,21 +211,22 @@ TEST(ProjectListing, DeepTreeBeyondPathMax) {
   EXPECT_TRUE(listing.errors.empty());
 }
 
-// The listing's JSON, or "failed: " and the error, with the process's open-file limit set
-// so that only `free_slots` descriptors can be opened; run in a child, as it takes the
-// limit down for the whole process.
-std::string listed_with_free_descriptors(const std::string& root, int free_slots) {
+// The listing's JSON, or "failed: " and the error, with the process's soft limit on open
+// files at `limit`; with `free_slots`, every descriptor below the limit but that many is
+// taken first. Run in a child, as it takes the limit down for the whole process.
+std::string listed_under_file_limit(const std::string& root, rlim_t limit, std::optional<int> free_slots = {}) {
   return qw::test::run_in_child([&] {
-    constexpr rlim_t limit = 64;
     rlimit current{};
     ::getrlimit(RLIMIT_NOFILE, &current);
     const rlimit lowered{limit, current.rlim_max};
     if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) return std::string("setrlimit failed");
-    std::vector<int> taken;
-    for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
-    for (int i = 0; i < free_slots; ++i) {
-      ::close(taken.back());
-      taken.pop_back();
+    if (free_slots) {
+      std::vector<int> taken;
+      for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+      for (int i = 0; i < *free_slots; ++i) {
+        ::close(taken.back());
+        taken.pop_back();
+      }
     }
     auto result = qw::list_project_files(root);
     return result.ok() ? qw::write_project_listing_json(result.value()) : "failed: " + result.error();
@@ -240,15 +242,7 @@ TEST(ProjectListing, DepthBeyondTheOpenFileLimit) {
   }
   ASSERT_EQ(std::system(("mkdir -p " + t.path(relative)).c_str()), 0);
   t.file(relative + "/leaf");
-  const std::string outcome = qw::test::run_in_child([&] {
-    rlimit current{};
-    ::getrlimit(RLIMIT_NOFILE, &current);
-    const rlimit desktop{1024, current.rlim_max};
-    if (::setrlimit(RLIMIT_NOFILE, &desktop) != 0) return std::string("setrlimit failed");
-    auto result = qw::list_project_files(t.root());
-    return result.ok() ? qw::write_project_listing_json(result.value()) : "failed: " + result.error();
-  });
-  EXPECT_EQ(outcome, R"j({"files":[{"path":")j" + relative + R"j(/leaf","name":"leaf","extension":"","size":0}],"errors":[]})j");
+  EXPECT_EQ(listed_under_file_limit(t.root(), 1024), R"j({"files":[{"path":")j" + relative + R"j(/leaf","name":"leaf","extension":"","size":0}],"errors":[]})j");
 }
 
 TEST(ProjectListing, AnOpenFileLimitHitAnywayGivesARecord) {
@@ -273,7 +267,7 @@ TEST(ProjectListing, AnOpenFileLimitHitAnywayGivesARecord) {
               R"j(,{"path":"sub/deeper/still/c.txt","name":"c.txt","extension":".txt","size":0}],"errors":[]})j"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(listed_with_free_descriptors(t.root(), c.free_slots), c.reply) << c.free_slots << " free";
+    EXPECT_EQ(listed_under_file_limit(t.root(), 64, c.free_slots), c.reply) << c.free_slots << " free";
   }
 }
 
