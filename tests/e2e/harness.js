@@ -1,7 +1,7 @@
 // Drives the real application (its automation build) through WebKitWebDriver under the
 // test's X display.
 //
-//   const app = await startApp();
+//   const app = await startApp();                 // or startApp({ withoutPermissionOverrides: true })
 //   const title = await app.run(() => document.title);          // runs in the page, awaited
 //   const reply = await app.invoke('list_project_files', { root }); // { ok, value } or { ok, message }
 //   await app.screenshot('/tmp/window.png');
@@ -69,9 +69,18 @@ Promise.resolve().then(() => (${source})(...args)).then(
                     name: error && error.name }));`;
 }
 
-export async function startApp({ binary = automationBinary, scriptTimeoutMs = 120000 } = {}) {
+// Root's overrides of permission bits; `withoutPermissionOverrides` starts the driver,
+// and so the app, without them, so that a test run as root meets file modes as a user
+// does (anyone else has none to drop).
+const permissionOverrides = '-dac_override,-dac_read_search';
+
+export async function startApp({ binary = automationBinary, scriptTimeoutMs = 120000, withoutPermissionOverrides = false } = {}) {
   const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'pipe'] });
+  const command = ['WebKitWebDriver', `--port=${port}`];
+  if (withoutPermissionOverrides && process.getuid() === 0) {
+    command.unshift('setpriv', `--inh-caps=${permissionOverrides}`, `--bounding-set=${permissionOverrides}`);
+  }
+  const driver = spawn(command[0], command.slice(1), { stdio: ['ignore', 'ignore', 'pipe'] });
   let driverLog = '';
   driver.stderr.on('data', (chunk) => {
     driverLog += chunk;

@@ -1,9 +1,12 @@
 // The file commands answered by the real host, called from the page as the front end
 // calls them.
 import assert from 'node:assert/strict';
-import { mkdtemp, mkdir, readFile, rm, symlink, writeFile } from 'node:fs/promises';
+import { execFileSync, spawn } from 'node:child_process';
+import { closeSync, constants, lstatSync, mkdirSync, openSync, writeFileSync } from 'node:fs';
+import { mkdtemp, mkdir, readFile, readdir, symlink, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp } from './harness.js';
@@ -23,7 +26,8 @@ describe('file commands', () => {
   });
   after(async () => {
     await app?.quit();
-    if (tree) await rm(tree, { recursive: true, force: true });
+    // rm -r by descriptor: the tree holds a path longer than PATH_MAX.
+    if (tree) execFileSync('rm', ['-rf', tree]);
   });
 
   test('list_project_files replies the listing', async () => {
@@ -74,5 +78,81 @@ describe('file commands', () => {
     const target = path.join(tree, 'picked', 'chosen.docx');
     assert.deepEqual(await app.invoke('save_output_file', { path: target, bytes: [1, 2, 3] }), { ok: true, value: null });
     assert.deepEqual([...(await readFile(target))], [1, 2, 3]);
+  });
+
+  test('a FIFO outside the root is refused without being opened', async () => {
+    const root = path.join(tree, 'proj');
+    const fifo = path.join(tree, 'outside.fifo');
+    execFileSync('mkfifo', [fifo]);
+    await symlink('../outside.fifo', path.join(root, 'fifo-link'));
+    // A writer blocked on the FIFO goes on (and then meets a broken pipe) as soon as
+    // anyone opens it for reading.
+    const writer = spawn('sh', ['-c', 'echo x > "$1"', 'sh', fifo], { stdio: 'ignore' });
+    await delay(200);
+    for (const outside of ['fifo-link', '../outside.fifo']) {
+      assert.deepEqual(await app.invoke('read_project_file', { root, path: outside }), {
+        ok: false,
+        message: `Path is outside the project root: ${outside}`,
+        name: 'Error',
+      });
+    }
+    await delay(300);
+    const stillBlocked = writer.exitCode === null && writer.signalCode === null;
+    const reader = openSync(fifo, constants.O_RDONLY | constants.O_NONBLOCK);
+    if (writer.exitCode === null && writer.signalCode === null) await new Promise((resolve) => writer.once('exit', resolve));
+    closeSync(reader);
+    assert.ok(stillBlocked, 'the FIFO outside the root was opened');
+  });
+
+  test('a file below a path longer than PATH_MAX is listed and read back', async () => {
+    const root = path.join(tree, 'deep');
+    await mkdir(root);
+    // 30 levels of 200 bytes, made one level at a time, as no single call takes the path.
+    const level = 'd'.repeat(200);
+    const previous = process.cwd();
+    process.chdir(root);
+    try {
+      for (let i = 0; i < 30; i += 1) {
+        mkdirSync(level);
+        process.chdir(level);
+      }
+      writeFileSync('leaf.c', 'far down\n');
+    } finally {
+      process.chdir(previous);
+    }
+    const relative = `${Array(30).fill(level).join('/')}/leaf.c`;
+    assert.deepEqual(await app.invoke('list_project_files', { root }), {
+      ok: true,
+      value: { files: [{ path: relative, name: 'leaf.c', extension: '.c', size: 9 }], errors: [] },
+    });
+    assert.deepEqual(await app.invoke('read_project_file', { root, path: relative }), {
+      ok: true,
+      value: [...Buffer.from('far down\n')],
+    });
+  });
+
+  test('an output target that is not a regular file is refused and left as it is', async () => {
+    const directory = path.join(tree, 'special');
+    await mkdir(directory);
+    execFileSync('mkfifo', [path.join(directory, 'pipe.docx')]);
+    const refusals = [['save_output_file_in_directory', { directory, fileName: 'pipe.docx', bytes: [1] }, 'pipe.docx']];
+    // A device node of its own, of /dev/null's kind, where this machine lets one be made.
+    let device = true;
+    try {
+      execFileSync('mknod', [path.join(directory, 'null.docx'), 'c', '1', '3'], { stdio: 'ignore' });
+      refusals.push(['save_output_file', { path: path.join(directory, 'null.docx'), bytes: [1] }, 'null.docx']);
+    } catch {
+      device = false;
+    }
+    for (const [command, args, name] of refusals) {
+      assert.deepEqual(await app.invoke(command, args), {
+        ok: false,
+        message: `Not a regular file: ${path.join(directory, name)}`,
+        name: 'Error',
+      });
+    }
+    assert.deepEqual((await readdir(directory)).sort(), device ? ['null.docx', 'pipe.docx'] : ['pipe.docx']);
+    assert.ok(lstatSync(path.join(directory, 'pipe.docx')).isFIFO());
+    if (device) assert.ok(lstatSync(path.join(directory, 'null.docx')).isCharacterDevice());
   });
 });

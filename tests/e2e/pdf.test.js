@@ -3,7 +3,7 @@
 // shows on screen meanwhile.
 import assert from 'node:assert/strict';
 import { execFile, execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -352,4 +352,49 @@ describe('PDF export', () => {
     assert.equal(readFileSync(path.join(project, 'code.pdf'), 'utf8'), '%PDF-1.4 earlier\n%%EOF\n');
     assert.ok(!existsSync(path.join(project, 'code.docx')));
   });
+
+  test('a replaced PDF keeps the earlier file\'s mode and owner', async () => {
+    const project = path.join(work, 'kept-mode');
+    writeProject(project, { 'a.c': 'int a = 1;\n', 'code.pdf': '%PDF-1.4 earlier\n%%EOF\n' });
+    const earlier = path.join(project, 'code.pdf');
+    chmodSync(earlier, 0o640);
+    chownSync(earlier, 65534, 65534);
+    const outcome = await app.run(runInWindow, { directory: project, format: 'pdf' });
+    assert.deepEqual(outcome.final[0], ['success', `已保存：${realpathSync(earlier)}`]);
+    const info = statSync(earlier);
+    assert.equal(info.mode & 0o7777, 0o640);
+    assert.equal(info.uid, 65534);
+    assert.ok(readFileSync(earlier, 'latin1').startsWith('%PDF-') && pdfInfo(earlier).pages === 1);
+    assert.deepEqual(readdirSync(project).sort(), ['a.c', 'code.pdf']);
+  });
+});
+
+describe('output roads without root\'s permission overrides', () => {
+  let app;
+  let work;
+  before(async () => {
+    work = mkdtempSync(path.join(tmpdir(), 'qw-readonly-'));
+    app = await startApp({ withoutPermissionOverrides: true });
+    await app.waitFor(() => document.querySelector('button.primary'));
+  });
+  after(async () => {
+    await app?.quit();
+    rmSync(work, { recursive: true, force: true });
+  });
+
+  for (const [format, prefix] of [
+    ['docx', 'Word 生成失败：'],
+    ['pdf', 'PDF 生成失败：'],
+  ]) {
+    test(`a read-only ${format} document is refused and left as it was`, async () => {
+      const project = path.join(work, format);
+      const earlier = `earlier ${format}\n`;
+      writeProject(project, { 'a.c': 'int a = 1;\n', [`code.${format}`]: earlier });
+      chmodSync(path.join(project, `code.${format}`), 0o444);
+      const outcome = await app.run(runInWindow, { directory: project, format });
+      assert.deepEqual(outcome.final[0], ['error', `${prefix}Permission denied (os error 13)`]);
+      assert.equal(readFileSync(path.join(project, `code.${format}`), 'utf8'), earlier);
+      assert.deepEqual(readdirSync(project).sort(), ['a.c', `code.${format}`]);
+    });
+  }
 });

@@ -1,6 +1,7 @@
 #pragma once
 // Canonical paths: what the kernel reports for an opened object, links resolved.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,13 @@ inline constexpr std::string_view nul_in_path_text = "strings passed to WinAPI c
 
 bool holds_nul(std::string_view path);
 
-// The path of the object behind `fd`, which was opened as `opened_path`. Read from
-// /proc/self/fd; where that is unavailable, realpath of the opened path.
+// The path the kernel gives for the object behind `fd` (from /proc/self/fd), or nothing
+// where it gives none: no /proc here, or an object no longer reachable by a path.
+std::optional<std::string> descriptor_path(const FileDescriptor& fd);
+
+// The path of the object behind `fd`, which was opened as `opened_path`: its descriptor
+// path, else realpath of the opened path. Good for naming a root, never for deciding
+// what may be read, as the path is looked up again.
 Result<std::string> canonical_path_of(const FileDescriptor& fd, const std::string& opened_path);
 
 struct OpenedCanonical {

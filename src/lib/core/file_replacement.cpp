@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "core/canonical_path.h"
@@ -43,6 +44,21 @@ std::string random_hex(std::size_t bytes) {
 Result<Unit> failure_removing(const std::string& temporary, std::string error) {
   ::unlink(temporary.c_str());
   return Result<Unit>::failure(std::move(error));
+}
+
+// The earlier file at `target`, where one stands there that is kept in its mode; none
+// for nothing there or a link. Fails as `check_replaceable` says.
+Result<std::optional<struct stat>> replaceable_target(const std::string& target) {
+  using Earlier = std::optional<struct stat>;
+  if (holds_nul(target)) return Result<Earlier>::failure(std::string(nul_in_path_text));
+  struct stat existing {};
+  // Anything that keeps the target from being looked at keeps it from being written
+  // too, and that step then says why.
+  if (::lstat(target.c_str(), &existing) != 0 || S_ISLNK(existing.st_mode)) return Earlier{};
+  if (S_ISDIR(existing.st_mode)) return Result<Earlier>::failure(os_error_text(EISDIR));
+  if (!S_ISREG(existing.st_mode)) return Result<Earlier>::failure(not_regular_file_text + target);
+  if (::access(target.c_str(), W_OK) != 0) return Result<Earlier>::failure(last_os_error_text());
+  return Earlier{existing};
 }
 
 // The directory part of `path` as a prefix for a sibling's name: "out/doc.docx" ->
@@ -103,33 +119,43 @@ Result<TemporaryFile> create_temporary_beside(const std::string& target) {
 }
 
 Result<Unit> replace_file(const std::string& temporary, const std::string& target) {
+  auto earlier = replaceable_target(target);
+  if (!earlier.ok()) return failure_removing(temporary, earlier.error());
+  // Opened again by name: the printer may have put a new file in the temporary's place.
+  FileDescriptor fd(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) return failure_removing(temporary, last_os_error_text());
+  if (const auto& existing = earlier.value()) {
+    // The owner where this process may set it (root, or a group it belongs to), then
+    // the permission bits, which a change of owner may have cleared.
+    if (::fchown(fd.get(), existing->st_uid, existing->st_gid) != 0 &&
+        ::fchown(fd.get(), static_cast<uid_t>(-1), existing->st_gid) != 0) {
+      // the writer's own owner and group stand
+    }
+    if (::fchmod(fd.get(), existing->st_mode & 07777) != 0) return failure_removing(temporary, last_os_error_text());
+  }
+  // On disk before it takes the old document's place, so a crash cannot leave a
+  // truncated file under the target's name.
+  if (::fsync(fd.get()) != 0) return failure_removing(temporary, last_os_error_text());
+  fd.reset();
   if (::rename(temporary.c_str(), target.c_str()) != 0) return failure_removing(temporary, last_os_error_text());
+  return Unit{};
+}
+
+Result<Unit> check_replaceable(const std::string& target) {
+  auto earlier = replaceable_target(target);
+  if (!earlier.ok()) return Result<Unit>::failure(earlier.error());
   return Unit{};
 }
 
 Result<Unit> write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (holds_nul(path)) return Result<Unit>::failure(std::string(nul_in_path_text));
-  struct stat existing {};
-  const bool exists = ::lstat(path.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return Result<Unit>::failure(os_error_text(EISDIR));
-  if (exists && S_ISREG(existing.st_mode) && ::access(path.c_str(), W_OK) != 0) {
-    return Result<Unit>::failure(last_os_error_text());
-  }
+  auto replaceable = check_replaceable(path);
+  if (!replaceable.ok()) return replaceable;
 
   auto created = create_temporary_beside(path);
   if (!created.ok()) return Result<Unit>::failure(created.error());
   const std::string temporary = created.value().path;
   FileDescriptor fd(created.value().fd);
-  if (exists && S_ISREG(existing.st_mode)) {
-    // The replacement keeps the earlier file's owner where this process may set it
-    // (root, or a group it belongs to), then its permission bits.
-    if (::fchown(fd.get(), existing.st_uid, existing.st_gid) != 0 &&
-        ::fchown(fd.get(), static_cast<uid_t>(-1), existing.st_gid) != 0) {
-      // the writer's own owner and group stand
-    }
-    ::fchmod(fd.get(), existing.st_mode & 07777);
-  }
-
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t count = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
@@ -140,9 +166,6 @@ Result<Unit> write_file_replacing(const std::string& path, std::span<const std::
     if (count == 0) return failure_removing(temporary, zero_write_text);
     written += static_cast<std::size_t>(count);
   }
-  // On disk before it takes the old document's place, so a crash cannot leave a
-  // truncated file under the target's name.
-  if (::fsync(fd.get()) != 0) return failure_removing(temporary, last_os_error_text());
   if (::close(fd.release()) != 0) return failure_removing(temporary, last_os_error_text());
   return replace_file(temporary, path);
 }

@@ -18,6 +18,13 @@ Result<Unit> create_directory_all(const std::string& directory);
 // "/x" -> "/", and "" for a bare name or a path with no component.
 std::string parent_directory(const std::string& path);
 
+// Whether what stands at `target` may be replaced: nothing, a symbolic link (replaced,
+// not followed), or a regular file this process may write. A directory is refused as
+// writing it would be ("Is a directory"), any other object with "Not a regular file: "
+// and the target, and a regular file that may not be written with the system's text,
+// so a read-only document is refused whichever road writes it. Nothing is touched.
+Result<Unit> check_replaceable(const std::string& target);
+
 // A fresh empty file beside `target`, opened for writing (the caller closes `fd`);
 // for callers that have something else, such as the printer, fill it before
 // `replace_file` moves it into place.
@@ -27,13 +34,14 @@ struct TemporaryFile {
 };
 Result<TemporaryFile> create_temporary_beside(const std::string& target);
 
-// Renames `temporary` over `target` (a link at the target is replaced, not followed);
-// the temporary file is removed when that fails.
+// The one replace step of every output: checks the target again, gives the filled
+// `temporary` the earlier file's permission bits (and its owner, where this process
+// may set it), puts it on disk and renames it over `target`. The temporary file is
+// removed when any of this fails.
 Result<Unit> replace_file(const std::string& temporary, const std::string& target);
 
-// Writes `bytes` to `path` through a temporary file. A read-only file at the target
-// is refused as the system would refuse writing it, and a replaced file keeps its
-// permission bits (and its owner, where this process may set it).
+// Writes `bytes` to `path` through a temporary file and `replace_file`; a target that
+// `check_replaceable` refuses gets no temporary file.
 Result<Unit> write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace qw

@@ -7,6 +7,10 @@
 
 namespace qw {
 
+// For an object that is neither a regular file nor a directory, where a command reads
+// or replaces one; followed by the path.
+inline constexpr const char* not_regular_file_text = "Not a regular file: ";
+
 // English, locale-independent system message + " (os error N)".
 std::string os_error_text(int error_number);
 

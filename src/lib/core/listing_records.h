@@ -28,10 +28,11 @@ struct ProjectListing {
   std::vector<ListingError> errors;  // walk order
 };
 
-// One entry of a directory as readdir reports it.
+// One entry of a directory as the walk holds it once its directory is closed.
 struct DirectoryEntry {
   std::string name;  // the stored bytes, not necessarily UTF-8
-  unsigned char type = 0;  // d_type; DT_UNKNOWN where the file system does not say
+  unsigned char type = 0;  // d_type, or what a stat said where the file system did not
+  std::uint64_t size = 0;  // for regular files
 };
 
 }  // namespace qw

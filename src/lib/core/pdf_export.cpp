@@ -21,6 +21,8 @@ Result<std::string> export_pdf_in_directory(const std::string& directory, const 
   auto target = prepare_output_in_directory(directory, file_name);
   if (!target.ok()) return target;
   const std::string joined = target.value();
+  auto replaceable = check_replaceable(joined);
+  if (!replaceable.ok()) return Result<std::string>::failure(replaceable.error());
 
   auto temporary = create_temporary_beside(joined);
   if (!temporary.ok()) return Result<std::string>::failure(temporary.error());

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/canonical_path.h"
+#include "core/path_walk.h"
 
 namespace qw {
 
@@ -78,36 +79,42 @@ std::string join_project_path(std::string_view canonical_root, std::string_view 
   return joined.empty() ? "/" : joined;
 }
 
-bool is_within_root(std::string_view root, std::string_view path) {
-  if (root == "/") return !path.empty() && path.front() == '/';
-  if (!path.starts_with(root)) return false;
-  return path.size() == root.size() || path[root.size()] == '/';
-}
-
 Result<Bytes> read_project_file(const std::string& root, const std::string& path) {
   if (holds_nul(path)) return Result<Bytes>::failure(std::string(nul_in_path_text));
-  auto canonical_root = open_canonical(root);
-  if (!canonical_root.ok()) return Result<Bytes>::failure(canonical_root.error());
+  auto opened_root = open_canonical(root);
+  if (!opened_root.ok()) return Result<Bytes>::failure(opened_root.error());
+  const OpenedCanonical& canonical_root = opened_root.value();
 
-  const std::string joined = join_project_path(canonical_root.value().path, path);
-  // O_NONBLOCK: opening a FIFO must not wait for a writer. A missing file fails
-  // here, before anything is said about where it lies.
-  FileDescriptor fd(::open(joined.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd.valid()) return Result<Bytes>::failure(last_os_error_text());
-
-  // Containment is judged on the object actually opened, and the bytes are read
-  // through the same descriptor, so a link swapped in meanwhile changes nothing.
-  auto canonical_file = canonical_path_of(fd, joined);
-  if (!canonical_file.ok()) return Result<Bytes>::failure(canonical_file.error());
-  if (!is_within_root(canonical_root.value().path, canonical_file.value())) {
-    return Result<Bytes>::failure(outside_root_text + path);
+  // What the joined path names is looked up name by name, from the root's descriptor
+  // or, for a path that leaves the root by name, from "/": no length limit, and no
+  // object opened with any access. A missing file fails here, before anything is said
+  // about where it lies.
+  const std::string joined = join_project_path(canonical_root.path, path);
+  FileDescriptor top;
+  const FileDescriptor* start = &canonical_root.fd;
+  std::string_view below = joined;
+  if (is_within_root(canonical_root.path, joined)) {
+    below.remove_prefix(canonical_root.path.size());
+  } else {
+    top = FileDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!top.valid()) return Result<Bytes>::failure(last_os_error_text());
+    start = &top;
   }
+  auto walked = walk_path(*start, below);
+  if (!walked.ok()) return Result<Bytes>::failure(walked.error());
 
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return Result<Bytes>::failure(last_os_error_text());
+  // Where it lies comes first, whatever its type and mode; then what the walked
+  // object's fstat says of it.
+  auto inside = lies_within_root(canonical_root, walked.value());
+  if (!inside.ok()) return Result<Bytes>::failure(inside.error());
+  if (!inside.value()) return Result<Bytes>::failure(outside_root_text + path);
+  const struct stat& info = walked.value().info;
   if (S_ISDIR(info.st_mode)) return Result<Bytes>::failure(os_error_text(EISDIR));
   if (!S_ISREG(info.st_mode)) return Result<Bytes>::failure(not_regular_file_text + path);
-  return read_to_end(fd, static_cast<std::uint64_t>(info.st_size));
+
+  auto readable = open_walked_for_reading(walked.value());
+  if (!readable.ok()) return Result<Bytes>::failure(readable.error());
+  return read_to_end(readable.value(), static_cast<std::uint64_t>(info.st_size));
 }
 
 }  // namespace qw

@@ -1,6 +1,6 @@
 #pragma once
-// read_project_file: the bytes of one file, only when the object opened lies inside
-// the canonical project root.
+// read_project_file: the bytes of one file, only when the object it names lies inside
+// the canonical project root; nothing outside the root is ever opened for reading.
 
 #include <cstdint>
 #include <string>
@@ -9,19 +9,16 @@
 
 #include "core/file_descriptor.h"
 #include "core/host_error.h"
+#include "core/root_containment.h"
 
 namespace qw {
 
 inline constexpr const char* outside_root_text = "Path is outside the project root: ";
-inline constexpr const char* not_regular_file_text = "Not a regular file: ";
 
 // `path` joined to the canonical root by name: "/" separates (a backslash is part of
 // a name), "." and empty components drop out, ".." removes the last name and never
 // climbs above "/", and an absolute `path` replaces the root.
 std::string join_project_path(std::string_view canonical_root, std::string_view path);
-
-// Whether `path` is `root` or lies below it, comparing whole components.
-bool is_within_root(std::string_view root, std::string_view path);
 
 // Reads to the end through `fd` into a buffer of the size fstat gave; a file that has
 // grown since is read on in chunks.

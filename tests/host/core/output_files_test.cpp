@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/sysmacros.h>
 
 #include <string>
 #include <vector>
@@ -87,20 +88,41 @@ TEST(OutputFiles, FailuresLeaveTheEarlierFile) {
   t.dir("docs");
   t.file("docs/doc.docx", "old");
   t.dir("docs/sub.docx");
-  const std::vector<SaveCase> cases = {
+  t.fifo("docs/pipe.docx");
+  t.socket("docs/socket.docx");
+  // A device node of its own, where this machine lets one be made: the same kind of
+  // object as /dev/null, which a save must never replace.
+  const bool device = ::mknod(t.path("docs/null.docx").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  const std::string not_regular = "error: Not a regular file: ";
+  std::vector<SaveCase> cases = {
       {"directory is a file", "file", "doc.docx", "new", "error: File exists (os error 17)", "docs file"},
       {"ancestor is a file", "file/sub", "doc.docx", "new", "error: Not a directory (os error 20)", "docs file"},
       {"target is a directory", "docs", "sub.docx", "new", "error: Is a directory (os error 21)", "docs file"},
+      {"target is a FIFO", "docs", "pipe.docx", "new", not_regular + t.path("docs/pipe.docx"), "docs file"},
+      {"target is a socket", "", "docs/socket.docx", "new", not_regular + t.path("docs/socket.docx"), "docs file"},
       {"empty path", "", "", "new", "error: No such file or directory (os error 2)", "docs file"},
       {"path ends with a separator", "", "docs/", "new", "error: Is a directory (os error 21)", "docs file"},
   };
+  if (device) {
+    cases.push_back({"target is a device", "", "docs/null.docx", "new", not_regular + t.path("docs/null.docx"),
+                     "docs file"});
+  }
   for (const auto& c : cases) {
     EXPECT_EQ(run_save(t, c), c.reply) << c.what;
     EXPECT_EQ(t.names(), c.tree) << c.what;
   }
-  EXPECT_EQ(t.names("docs"), "doc.docx sub.docx");
+  EXPECT_EQ(t.names("docs"), std::string("doc.docx ") + (device ? "null.docx " : "") + "pipe.docx socket.docx sub.docx");
   EXPECT_EQ(t.read("docs/doc.docx"), "old");
   EXPECT_EQ(t.read("file"), "in the way");
+  struct stat info {};
+  ASSERT_EQ(::lstat(t.path("docs/pipe.docx").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  ASSERT_EQ(::lstat(t.path("docs/socket.docx").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  if (device) {
+    ASSERT_EQ(::lstat(t.path("docs/null.docx").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+  }
 }
 
 TEST(OutputFiles, ReplacesContentModeAndLinks) {

@@ -1,6 +1,7 @@
 #include "core/pdf_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -217,6 +218,80 @@ TEST(PdfExport, NameAndDirectoryAreSettledBeforePrinting) {
       EXPECT_EQ(t.read("file"), "keep") << c.what;
     }
   }
+}
+
+// Saves a finished PDF as `name` in `directory` by one road: "word" writes the bytes as
+// the Word document is written, "pdf" prints them through `printer`.
+std::string save_by_road(const std::string& road, const std::string& directory, const std::string& name,
+                         FakePrinter& printer) {
+  if (road == "word") {
+    const std::vector<std::uint8_t> bytes(finished_pdf.begin(), finished_pdf.end());
+    const auto result = qw::save_output_file_in_directory(directory, name, bytes);
+    return result.ok() ? "saved" : result.error();
+  }
+  FakeClock fake;
+  const auto result = qw::export_pdf_in_directory(directory, name, printer.printer(), fake.clock());
+  return result.ok() ? "saved" : result.error();
+}
+
+TEST(PdfExport, BothRoadsReplaceByTheOneStep) {
+  const bool as_root = ::geteuid() == 0;
+  for (const std::string road : {"word", "pdf"}) {
+    TempTree t;
+    t.dir("out");
+    t.file("out/kept.pdf", "earlier");
+    ASSERT_EQ(::chmod(t.path("out/kept.pdf").c_str(), 0640), 0);
+    if (as_root) {
+      ASSERT_EQ(::chown(t.path("out/kept.pdf").c_str(), qw::test::nobody_uid, qw::test::nobody_gid), 0);
+    }
+    t.fifo("out/pipe.pdf");
+    t.dir("out/dir.pdf");
+    t.file("target.txt", "link target");
+    t.link("../target.txt", "out/link.pdf");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"kept.pdf", "saved"},
+        {"pipe.pdf", "Not a regular file: " + t.path("out/pipe.pdf")},
+        {"dir.pdf", "Is a directory (os error 21)"},
+        {"link.pdf", "saved"},
+    };
+    FakePrinter printer;
+    for (const auto& [name, outcome] : cases) {
+      EXPECT_EQ(save_by_road(road, t.path("out"), name, printer), outcome) << road << ": " << name;
+    }
+    EXPECT_EQ(printer.paths.size(), road == "pdf" ? 2u : 0u) << "a refused target is never printed";
+    EXPECT_EQ(t.names("out"), "dir.pdf kept.pdf link.pdf pipe.pdf") << road << ": no temporary file is left";
+    struct stat info {};
+    ASSERT_EQ(::stat(t.path("out/kept.pdf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << road << ": the earlier file's mode is kept";
+    if (as_root) {
+      EXPECT_EQ(info.st_uid, qw::test::nobody_uid) << road << ": and its owner";
+    }
+    EXPECT_EQ(t.read("out/kept.pdf"), finished_pdf) << road;
+    ASSERT_EQ(::lstat(t.path("out/pipe.pdf").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << road;
+    ASSERT_EQ(::lstat(t.path("out/link.pdf").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << road << ": the link itself is replaced";
+    EXPECT_EQ(t.read("target.txt"), "link target") << road;
+  }
+}
+
+TEST(PdfExport, ReadOnlyTargetIsRefusedOnBothRoads) {
+  TempTree t;
+  t.dir("open", 0777);
+  t.file("open/readonly.pdf", "kept");
+  ASSERT_EQ(::chmod(t.path("open/readonly.pdf").c_str(), 0444), 0);
+  const auto outcome = qw::test::run_unprivileged([&] {
+    FakePrinter printer;
+    std::string text;
+    for (const std::string road : {"word", "pdf"}) {
+      text += road + ": " + save_by_road(road, t.path("open"), "readonly.pdf", printer) + "\n";
+    }
+    return text + "printed " + std::to_string(printer.paths.size());
+  });
+  if (!outcome) GTEST_SKIP() << "cannot run as an unprivileged user";
+  EXPECT_EQ(*outcome, "word: Permission denied (os error 13)\npdf: Permission denied (os error 13)\nprinted 0");
+  EXPECT_EQ(t.read("open/readonly.pdf"), "kept");
+  EXPECT_EQ(t.names("open"), "readonly.pdf");
 }
 
 TEST(PdfExport, EmptyDirectoryWritesTheBareNameInTheCurrentDirectory) {

@@ -1,8 +1,15 @@
 #include "core/project_file_reading.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <stdio.h>
+#include <sys/mount.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/canonical_path.h"
@@ -44,6 +51,23 @@ TEST(ProjectFileReading, ContainmentComparesWholeNames) {
   EXPECT_TRUE(qw::is_within_root("/", "/anything"));
 }
 
+// Runs `body` in a child whose mount namespace has no /proc; "skip" where no such
+// namespace can be made here.
+std::string without_proc(const std::function<std::string()>& body) {
+  return qw::test::run_in_child([&] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::umount2("/proc", MNT_DETACH) != 0 || ::access("/proc/self/fd", F_OK) == 0) {
+      return std::string("skip");
+    }
+    return body();
+  });
+}
+
+std::string outcome_of(const std::string& root, const std::string& path) {
+  const auto result = qw::read_project_file(root, path);
+  return result.ok() ? std::string(result.value().begin(), result.value().end()) : "error: " + result.error();
+}
+
 class ReadingTree : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,6 +82,10 @@ class ReadingTree : public ::testing::Test {
     t.link("src/main.rs", "proj/link-in");
     t.link("../outside.txt", "proj/link-out");
     t.link(t.path("proj2"), "proj/dir-out");
+    t.link("../proj/src/main.rs", "proj/out-and-back");
+    t.link(t.path("proj/src"), "proj/absolute-in");
+    t.link("loop", "proj/loop");
+    t.link("missing", "proj/dangling");
     t.fifo("proj/pipe");
     t.link("proj", "proj-link");
   }
@@ -79,6 +107,9 @@ TEST_F(ReadingTree, ReadsInsideRefusesOutside) {
       {t.path("proj"), t.path("proj/src/main.rs"), main_rs},
       {t.path("proj-link"), "src/main.rs", main_rs},
       {t.path("proj"), "link-in", main_rs},
+      {t.path("proj"), "out-and-back", main_rs},
+      {t.path("proj"), "absolute-in/main.rs", main_rs},
+      {t.path("proj"), "../proj-link/src/main.rs", main_rs},
       {t.path("proj"), "empty.txt", ""},
       {t.path("proj"), "a\\b.txt", "backslash"},
       {t.path("proj"), "src/../src/main.rs", main_rs},
@@ -88,9 +119,13 @@ TEST_F(ReadingTree, ReadsInsideRefusesOutside) {
       {t.path("proj"), "src/../../outside.txt", "error: " + outside + "src/../../outside.txt"},
       {t.path("proj"), "../proj2/a.txt", "error: " + outside + "../proj2/a.txt"},
       {t.path("proj"), t.path("outside.txt"), "error: " + outside + t.path("outside.txt")},
+      {t.path("proj"), "/", "error: " + outside + "/"},
       {t.path("proj"), "../missing.txt", "error: " + not_found},
       {t.path("proj"), "src/missing.rs", "error: " + not_found},
       {t.path("proj"), "src\\main.rs", "error: " + not_found},
+      {t.path("proj"), "dangling", "error: " + not_found},
+      {t.path("proj"), "src/main.rs/x", "error: Not a directory (os error 20)"},
+      {t.path("proj"), "loop", "error: Too many levels of symbolic links (os error 40)"},
       {t.path("proj"), "", "error: Is a directory (os error 21)"},
       {t.path("proj"), ".", "error: Is a directory (os error 21)"},
       {t.path("proj"), "pipe", "error: Not a regular file: pipe"},
@@ -99,12 +134,18 @@ TEST_F(ReadingTree, ReadsInsideRefusesOutside) {
       {t.path("proj") + std::string("\0", 1), "src/main.rs", "error: " + std::string(qw::nul_in_path_text)},
       {t.path("nowhere"), std::string("a\0", 2), "error: " + std::string(qw::nul_in_path_text)},
   };
-  for (const auto& c : cases) {
-    const auto result = qw::read_project_file(c.root, c.path);
-    const std::string got =
-        result.ok() ? std::string(result.value().begin(), result.value().end()) : "error: " + result.error();
-    EXPECT_EQ(got, c.expected) << c.root << " | " << c.path;
-  }
+  const auto outcomes = [&] {
+    std::string lines;
+    for (const auto& c : cases) lines += c.root + " | " + c.path + " -> " + outcome_of(c.root, c.path) + "\n";
+    return lines;
+  };
+  std::string expected;
+  for (const auto& c : cases) expected += c.root + " | " + c.path + " -> " + c.expected + "\n";
+  EXPECT_EQ(outcomes(), expected);
+  // Without /proc, where the kernel gives no path for a descriptor, the same answers.
+  const std::string no_proc = without_proc(outcomes);
+  if (no_proc == "skip") GTEST_SKIP() << "no mount namespace without /proc here";
+  EXPECT_EQ(no_proc, expected);
 }
 
 TEST_F(ReadingTree, EveryListedPathReadsBack) {
@@ -113,32 +154,95 @@ TEST_F(ReadingTree, EveryListedPathReadsBack) {
   t.dir("proj/deep");
   t.dir("proj/deep/er");
   t.file("proj/deep/er/\xE6\x96\x87.c", "deep");
+  t.dir("proj/long");
+  const std::string long_path = t.deep_file("proj/long", 40, std::string(200, 'd'), "x.c", "beyond PATH_MAX");
   const auto listing = qw::list_project_files(t.path("proj"));
   ASSERT_TRUE(listing.ok());
   std::vector<std::string> read_back;
   for (const auto& file : listing.value().files) {
-    const auto bytes = qw::read_project_file(t.path("proj"), file.path);
-    read_back.push_back(file.path + "=" +
-                        (bytes.ok() ? std::string(bytes.value().begin(), bytes.value().end()) : bytes.error()));
+    read_back.push_back(file.path + "=" + outcome_of(t.path("proj"), file.path));
   }
   EXPECT_EQ(read_back, (std::vector<std::string>{
                            "a\\b.txt=backslash",
                            "deep/er/\xE6\x96\x87.c=deep",
                            "empty.txt=",
+                           long_path.substr(5) + "=beyond PATH_MAX",
                            "src/main.rs=fn main() {}\n",
-                           "\xE4\xB8\xAD \xEF\xBF\xBD/x.c=No such file or directory (os error 2)",
+                           "\xE4\xB8\xAD \xEF\xBF\xBD/x.c=error: No such file or directory (os error 2)",
                        }));
+  // By its absolute path too, which no single system call could take.
+  EXPECT_EQ(outcome_of(t.path("proj"), t.path(long_path)), "beyond PATH_MAX");
 }
 
-TEST_F(ReadingTree, UnreadableFileGivesTheSystemText) {
+TEST_F(ReadingTree, PermissionsAreJudgedOnlyInsideTheRoot) {
+  t.file("locked-outside.txt", "secret");
+  ASSERT_EQ(::chmod(t.path("locked-outside.txt").c_str(), 0600), 0);
+  t.link("../locked-outside.txt", "proj/locked-link");
   t.file("proj/locked.txt", "secret");
   ASSERT_EQ(::chmod(t.path("proj/locked.txt").c_str(), 0), 0);
   const auto outcome = qw::test::run_unprivileged([&] {
-    const auto result = qw::read_project_file(t.path("proj"), "locked.txt");
-    return result.ok() ? std::string("read") : result.error();
+    std::string text;
+    for (const std::string path : {"locked-link", "../locked-outside.txt", "locked.txt"}) {
+      text += outcome_of(t.path("proj"), path) + "\n";
+    }
+    return text;
   });
   if (!outcome) GTEST_SKIP() << "cannot run as an unprivileged user";
-  EXPECT_EQ(*outcome, "Permission denied (os error 13)");
+  EXPECT_EQ(*outcome,
+            "error: Path is outside the project root: locked-link\n"
+            "error: Path is outside the project root: ../locked-outside.txt\n"
+            "error: Permission denied (os error 13)\n");
+}
+
+TEST_F(ReadingTree, AFifoOutsideIsNeverOpened) {
+  // A writer blocked on the FIFO goes on the moment anyone opens it for reading.
+  t.fifo("outside.fifo");
+  t.link("../outside.fifo", "proj/fifo-link");
+  std::atomic<bool> released{false};
+  std::thread writer([&] {
+    const int fd = ::open(t.path("outside.fifo").c_str(), O_WRONLY);
+    released = true;
+    if (fd >= 0) ::close(fd);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let it block
+  for (const std::string path : {"fifo-link", "../outside.fifo"}) {
+    EXPECT_EQ(outcome_of(t.path("proj"), path), "error: Path is outside the project root: " + path);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(released) << "the FIFO outside the root was opened";
+  const int reader = ::open(t.path("outside.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  ::close(reader);
+}
+
+// Reads "name" over and over while another thread keeps swapping it with a link to a
+// file outside the root; the reads must never give the outside file's content.
+std::string reads_during_swaps(const TempTree& t, int reads) {
+  const int dir = ::open(t.path("proj").c_str(), O_RDONLY | O_DIRECTORY);
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    while (!stop) ::renameat2(dir, "name", dir, "swap", RENAME_EXCHANGE);
+  });
+  int outside = 0, inside = 0;
+  for (int i = 0; i < reads; ++i) {
+    const std::string got = outcome_of(t.path("proj"), "name");
+    if (got == "secret") ++outside;
+    if (got == "inside") ++inside;
+  }
+  stop = true;
+  swapper.join();
+  ::close(dir);
+  return std::to_string(outside) + " outside" + (inside > 0 ? ", some inside" : ", none inside");
+}
+
+TEST_F(ReadingTree, ASwappedLinkNeverLeadsOutside) {
+  t.file("secret.txt", "secret");
+  t.file("proj/name", "inside");
+  t.link("../secret.txt", "proj/swap");
+  EXPECT_EQ(reads_during_swaps(t, 20000), "0 outside, some inside");
+  const std::string no_proc = without_proc([&] { return reads_during_swaps(t, 20000); });
+  if (no_proc == "skip") GTEST_SKIP() << "no mount namespace without /proc here";
+  EXPECT_EQ(no_proc, "0 outside, some inside");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -203,34 +205,70 @@ TEST(ProjectListing, EqualPathsKeepTheWalkOrder) {
 
 TEST(ProjectListing, DeepTreeBeyondPathMax) {
   TempTree t;
-  const std::string name(200, 'd');
-  std::string relative;
-  int fd = ::open(t.root().c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(fd, 0);
-  for (int level = 0; level < 40; ++level) {  // 8000+ bytes of path
-    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
-    const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
-    ::close(fd);
-    fd = child;
-    relative += name + "/";
-  }
-  const int file = ::openat(fd, "leaf.c", O_WRONLY | O_CREAT, 0644);
-  ::close(file);
-  ::close(fd);
+  const std::string leaf = t.deep_file("", 40, std::string(200, 'd'), "leaf.c", "");  // 8000+ bytes of path
   const auto listing = listed(t.root());
-  EXPECT_EQ(file_paths(listing), (Paths{relative + "leaf.c"}));
+  EXPECT_EQ(file_paths(listing), (Paths{leaf}));
   EXPECT_TRUE(listing.errors.empty());
 }
 
-TEST(ProjectListing, ManyLevelsDoNotExhaustTheStack) {
+// The listing's JSON, or "failed: " and the error, with the process's soft limit on open
+// files at `limit`; with `free_slots`, every descriptor below the limit but that many is
+// taken first. Run in a child, as it takes the limit down for the whole process.
+std::string listed_under_file_limit(const std::string& root, rlim_t limit, std::optional<int> free_slots = {}) {
+  return qw::test::run_in_child([&] {
+    rlimit current{};
+    ::getrlimit(RLIMIT_NOFILE, &current);
+    const rlimit lowered{limit, current.rlim_max};
+    if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) return std::string("setrlimit failed");
+    if (free_slots) {
+      std::vector<int> taken;
+      for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+      for (int i = 0; i < *free_slots; ++i) {
+        ::close(taken.back());
+        taken.pop_back();
+      }
+    }
+    auto result = qw::list_project_files(root);
+    return result.ok() ? qw::write_project_listing_json(result.value()) : "failed: " + result.error();
+  });
+}
+
+TEST(ProjectListing, DepthBeyondTheOpenFileLimit) {
+  // 1,100 levels under the desktop's usual soft limit of 1,024 open files.
   TempTree t;
   std::string relative;
-  for (int level = 0; level < 800; ++level) {
+  for (int level = 0; level < 1100; ++level) {
     relative += (relative.empty() ? "" : "/") + std::string("d");
   }
   ASSERT_EQ(std::system(("mkdir -p " + t.path(relative)).c_str()), 0);
   t.file(relative + "/leaf");
-  EXPECT_EQ(file_paths(listed(t.root())), (Paths{relative + "/leaf"}));
+  EXPECT_EQ(listed_under_file_limit(t.root(), 1024), R"j({"files":[{"path":")j" + relative + R"j(/leaf","name":"leaf","extension":"","size":0}],"errors":[]})j");
+}
+
+TEST(ProjectListing, AnOpenFileLimitHitAnywayGivesARecord) {
+  TempTree t;
+  t.file("a.txt");
+  t.dir("sub");
+  t.dir("sub/deeper");
+  t.dir("sub/deeper/still");
+  t.file("sub/deeper/still/c.txt");
+  const std::string a = R"j({"path":"a.txt","name":"a.txt","extension":".txt","size":0})j";
+  const std::string too_many = R"j("message":"Too many open files (os error 24)","kind":"readdir"})j";
+  struct Case {
+    int free_slots;
+    std::string reply;
+  };
+  const std::vector<Case> cases = {
+      {0, "failed: Too many open files (os error 24)"},
+      {1, R"j({"files":[],"errors":[{"path":".",)j" + too_many + "]}"},
+      {2, R"j({"files":[)j" + a + R"j(],"errors":[{"path":"sub",)j" + too_many + "]}"},
+      // The root's descriptor, one directory and the next one down: enough for any depth.
+      {3, R"j({"files":[)j" + a +
+              R"j(,{"path":"sub/deeper/still/c.txt","name":"c.txt","extension":".txt","size":0}],"errors":[]})j"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(listed_under_file_limit(t.root(), 64, c.free_slots), c.reply) << c.free_slots << " free";
+  }
 }
 
 TEST(ProjectListing, UnlistableDirectoriesBecomeRecordsInWalkOrder) {
@@ -241,6 +279,12 @@ TEST(ProjectListing, UnlistableDirectoriesBecomeRecordsInWalkOrder) {
   t.dir("p/a/b", 0);
   t.link("x", "p/a/c-link");
   t.file("p/a/d.txt");
+  // Listable but not searchable: the names can be read, nothing behind them.
+  t.dir("p/a/e");
+  t.file("p/a/e/f.txt");
+  t.dir("p/a/e/g");
+  t.link("x", "p/a/e/h-link");
+  ::chmod(t.path("p/a/e").c_str(), 0444);
   t.dir("closed", 0);
   const auto outcome = qw::test::run_unprivileged([&] {
     std::string text;
@@ -255,7 +299,10 @@ TEST(ProjectListing, UnlistableDirectoriesBecomeRecordsInWalkOrder) {
             R"j({"files":[{"path":"a/d.txt","name":"d.txt","extension":".txt","size":0}],"errors":[)j"
             R"j({"path":"a/a-link","message":"Symbolic link skipped","kind":"symlink"},)j"
             R"j({"path":"a/b","message":"Permission denied (os error 13)","kind":"readdir"},)j"
-            R"j({"path":"a/c-link","message":"Symbolic link skipped","kind":"symlink"}]})j"
+            R"j({"path":"a/c-link","message":"Symbolic link skipped","kind":"symlink"},)j"
+            R"j({"path":"a/e","message":"Permission denied (os error 13)","kind":"readdir"},)j"
+            R"j({"path":"a/e/g","message":"Permission denied (os error 13)","kind":"readdir"},)j"
+            R"j({"path":"a/e/h-link","message":"Symbolic link skipped","kind":"symlink"}]})j"
             "\n"
             R"j({"files":[],"errors":[{"path":".","message":"Permission denied (os error 13)","kind":"readdir"}]})j"
             "\n");

@@ -104,6 +104,29 @@ class TempTree {
     ::close(fd);
     check(bound, "bind " + relative);
   }
+  // A file `levels` directories of `name` below `under`, made by descriptor so that its
+  // path may exceed PATH_MAX; returns its relative path.
+  std::string deep_file(const std::string& under, int levels, const std::string& name, const std::string& leaf,
+                        const std::string& content) const {
+    int fd = ::open(path(under).c_str(), O_RDONLY | O_DIRECTORY);
+    check(fd >= 0, "open " + under);
+    std::string relative = under.empty() ? "" : under + "/";
+    for (int level = 0; level < levels; ++level) {
+      check(::mkdirat(fd, name.c_str(), 0755) == 0, "mkdirat");
+      const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+      ::close(fd);
+      check(child >= 0, "openat");
+      fd = child;
+      relative += name + "/";
+    }
+    const int file = ::openat(fd, leaf.c_str(), O_WRONLY | O_CREAT, 0644);
+    ::close(fd);
+    check(file >= 0, "create " + leaf);
+    const bool written = ::write(file, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    ::close(file);
+    check(written, "write " + leaf);
+    return relative + leaf;
+  }
   std::string read(const std::string& relative) const {
     std::string content;
     const int fd = ::open(path(relative).c_str(), O_RDONLY);
