@@ -5,7 +5,7 @@
 
 #include "core/pdf_export.h"
 #include "linux/main_thread.h"
-#include "linux/pdf_print.h"
+#include "linux/print_queue.h"
 
 namespace qw::linux_host {
 
@@ -15,7 +15,7 @@ Result<Unit> request_pdf_print(HostWindow& window, const std::string& path) {
   auto outcome = std::make_shared<std::promise<Result<Unit>>>();
   auto arrived = outcome->get_future();
   run_on_main_thread([view = window.view, path, outcome]() mutable {
-    print_view_to_pdf(view, path, [outcome = std::move(outcome)](Result<Unit> result) {
+    queue_pdf_print(view, path, [outcome = std::move(outcome)](Result<Unit> result) {
       outcome->set_value(std::move(result));
     });
   });
