@@ -7,6 +7,7 @@
 #include "linux/bridge.h"
 #include "linux/code_font.h"
 #include "linux/navigation_lock.h"
+#include "linux/process_exit.h"
 #include "linux/window_icon.h"
 
 namespace qw::linux_host {
@@ -25,7 +26,9 @@ void apply_geometry(GtkWindow* window, const config::WindowDefinition& definitio
 // Closing the page's own browsing context (as WebDriver does) closes the window.
 void on_view_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
 
-void on_window_destroy(GtkWidget*, gpointer) { gtk_main_quit(); }
+// A dialog's own loop may be running, or an export waiting: neither may keep the
+// process alive once its window has gone.
+void on_window_destroy(GtkWidget*, gpointer) { exit_after_window_closed(); }
 
 }  // namespace
 
