@@ -7,6 +7,7 @@
 #include "linux/bridge.h"
 #include "linux/code_font.h"
 #include "linux/navigation_lock.h"
+#include "linux/page_recovery.h"
 #include "linux/process_exit.h"
 #include "linux/window_icon.h"
 
@@ -59,6 +60,7 @@ Result<std::unique_ptr<HostWindow>> open_window(const config::ApplicationContext
   gtk_container_add(GTK_CONTAINER(host->window), GTK_WIDGET(host->view));
 
   const std::string page = app_uri_for_asset(definition.page);
+  recover_page_when_its_process_ends(*host, page);
   webkit_web_view_load_uri(host->view, page.c_str());
   if (definition.visible) gtk_widget_show_all(GTK_WIDGET(host->window));
   return Answer(std::move(host));

@@ -78,6 +78,10 @@ Result<std::string> save_pdf_in_directory(HostWindow& window, std::string direct
   });
 }
 
+void remove_unfinished_export_files(const HostWindow& window) {
+  remove_unfinished_files([&](const Unfinished& file) { return file.window == &window; });
+}
+
 void remove_unfinished_export_files() {
   remove_unfinished_files([](const Unfinished&) { return true; });
 }
