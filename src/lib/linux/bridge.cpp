@@ -125,7 +125,7 @@ class ScriptReply final : public CommandReply {
   }
 
   ReplyId id_;
-  bool answered_ = false;  // the one thread that answers also destroys
+  bool answered_ = false;  // set and read by the one thread that answers and then destroys
 };
 
 std::optional<std::string> string_property(JSCValue* object, const char* name) {

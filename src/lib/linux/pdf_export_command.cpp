@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <future>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <list>
 
 #include "core/pdf_export.h"
 #include "linux/main_thread.h"
