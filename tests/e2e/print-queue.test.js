@@ -3,7 +3,7 @@
 // file, and the window carries on afterwards.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -30,7 +30,7 @@ describe('PDF exports at once', () => {
 
   test('print one after another, each answered with its own file', async () => {
     await app.run(installPrintPages, 'queued', 12);
-    // Two calls share a name: the later one's file stands, whole.
+    // Two calls share a name: the file that stands there is whole.
     const names = Array.from({ length: 20 }, (_, i) => (i >= 18 ? 'shared.pdf' : `export-${i}.pdf`));
     const answers = await app.run(async (directory, files) => {
       const calls = files.map((fileName) =>
@@ -51,7 +51,7 @@ describe('PDF exports at once', () => {
   test('the window still works afterwards', async () => {
     await app.run(removePrintPages);
     const project = path.join(work, 'project');
-    execFileSync('mkdir', ['-p', project]);
+    mkdirSync(project);
     writeFileSync(path.join(project, 'main.c'), 'int main(void) { return 0; }\n');
     const outcome = await app.run(runInWindow, { directory: project, format: 'pdf' });
     assert.deepEqual(outcome.final, [
