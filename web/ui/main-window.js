@@ -6,6 +6,7 @@ import { useState } from 'preact/hooks';
 import htm from 'htm';
 import { appName, appVersion } from '../engine/index.js';
 import { formDefaults } from './form.js';
+import { takeInterruptedNotice } from './interrupted-run.js';
 import { startRun, browseProjectDirectory, openSavedLocation, summaryFigures } from './run.js';
 import { windowServices } from './services.js';
 
@@ -56,7 +57,7 @@ export function DesktopApp({ services = windowServices }) {
   const [outputFormat, setOutputFormat] = useState('docx');
   const [busy, setBusy] = useState(false);
   const [statusText, setStatusText] = useState('');
-  const [errorText, setErrorText] = useState('');
+  const [errorText, setErrorText] = useState(takeInterruptedNotice);
   const [successText, setSuccessText] = useState('');
   const [savedPath, setSavedPath] = useState('');
   const [lastResult, setLastResult] = useState(null);

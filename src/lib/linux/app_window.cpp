@@ -7,6 +7,8 @@
 #include "linux/bridge.h"
 #include "linux/code_font.h"
 #include "linux/navigation_lock.h"
+#include "linux/page_recovery.h"
+#include "linux/process_exit.h"
 #include "linux/window_icon.h"
 
 namespace qw::linux_host {
@@ -25,7 +27,9 @@ void apply_geometry(GtkWindow* window, const config::WindowDefinition& definitio
 // Closing the page's own browsing context (as WebDriver does) closes the window.
 void on_view_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
 
-void on_window_destroy(GtkWidget*, gpointer) { gtk_main_quit(); }
+// A dialog's own loop may be running, or an export waiting: neither may keep the
+// process alive once its window has gone.
+void on_window_destroy(GtkWidget*, gpointer) { exit_after_window_closed(); }
 
 }  // namespace
 
@@ -56,6 +60,7 @@ Result<std::unique_ptr<HostWindow>> open_window(const config::ApplicationContext
   gtk_container_add(GTK_CONTAINER(host->window), GTK_WIDGET(host->view));
 
   const std::string page = app_uri_for_asset(definition.page);
+  recover_page_when_its_process_ends(*host, page);
   webkit_web_view_load_uri(host->view, page.c_str());
   if (definition.visible) gtk_widget_show_all(GTK_WIDGET(host->window));
   return Answer(std::move(host));

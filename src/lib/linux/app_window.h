@@ -9,7 +9,7 @@
 
 namespace qw::linux_host {
 
-// The window stays open until the user closes it; closing it ends the main loop.
+// The window stays open until the user closes it; closing it ends the process.
 Result<std::unique_ptr<HostWindow>> open_window(const config::ApplicationContext& context,
                                                 const config::WindowDefinition& definition,
                                                 WebKitWebContext* web_context);

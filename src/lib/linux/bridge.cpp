@@ -13,6 +13,7 @@
 #include "linux/bridge_shim.h"
 #include "linux/host_window.h"
 #include "linux/main_thread.h"
+#include "linux/outstanding_replies.h"
 #include "linux/platform_commands.h"
 
 namespace qw::linux_host {
@@ -75,17 +76,18 @@ void reject_with(WebKitScriptMessageReply* reply, JSCContext* context, std::stri
   reply_with(webkit_script_message_reply_ref(reply), js_object_with(context, "error", js_string(context, text)));
 }
 
-// Holds WebKit's reply object; every use of it happens on the main thread, whichever
-// thread answers.
+// Answers through WebKit's reply object, which the register of outstanding replies
+// holds meanwhile; every use of it happens on the main thread, whichever thread answers.
+// A reply that the register has handed to someone else (the page has gone) is dropped.
 class ScriptReply final : public CommandReply {
  public:
-  ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ScriptReply(WebKitWebView* view, WebKitScriptMessageReply* reply, JSCContext* context)
+      : id_(hold_reply(view, reply, context)) {}
 
   ~ScriptReply() override {
-    run_on_main_thread([reply = reply_, context = context_] {
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
+    if (answered_) return;
+    run_on_main_thread([id = id_] {
+      if (auto held = take_reply(id)) release_reply(*held);
     });
   }
 
@@ -110,20 +112,20 @@ class ScriptReply final : public CommandReply {
   }
 
  private:
-  // Runs `work` on the main thread with references of its own to the reply and the
-  // context, which this object may have let go of by then.
+  // Runs `work` on the main thread with the reply, unless it has been taken meanwhile.
   template <typename Work>
   void on_main_thread_with_reply(Work work) {
-    run_on_main_thread([reply = webkit_script_message_reply_ref(reply_), context = JSC_CONTEXT(g_object_ref(context_)),
-                        work = std::move(work)] {
-      work(reply, context);
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
+    answered_ = true;
+    run_on_main_thread([id = id_, work = std::move(work)] {
+      auto held = take_reply(id);
+      if (!held) return;
+      work(held->reply, held->context);
+      release_reply(*held);
     });
   }
 
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
+  ReplyId id_;
+  bool answered_ = false;  // set and read by the one thread that answers and then destroys
 };
 
 std::optional<std::string> string_property(JSCValue* object, const char* name) {
@@ -173,7 +175,7 @@ void handle_message(HostWindow& window, JSCValue* message, WebKitScriptMessageRe
   if (!call) return reject_with(reply, context, "malformed command message");
   const std::string name = call->name;
   call->window = &window;
-  call->reply = std::make_unique<ScriptReply>(reply, context);
+  call->reply = std::make_unique<ScriptReply>(window.view, reply, context);
   if (!dispatch_command(std::move(*call))) reject_with(reply, context, not_found_text(name));
 }
 
@@ -189,6 +191,13 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
 }
 
 }  // namespace
+
+void reject_outstanding_calls(WebKitWebView* view, std::string_view text) {
+  for (const HeldReply& held : take_replies_of(view)) {
+    reject_with(held.reply, held.context, text);
+    release_reply(held);
+  }
+}
 
 bool dispatch_command(CommandCall call) {
   return dispatch_with({portable_commands(), platform_commands(), bench_commands()}, std::move(call));

@@ -17,4 +17,10 @@ Result<Unit> request_pdf_print(HostWindow& window, const std::string& path);
 
 Result<std::string> save_pdf_in_directory(HostWindow& window, std::string directory, std::string file_name);
 
+// Removes the files that the exports under way print into: those of `window`, whose
+// page has gone and will not see them, or all of them, for a process that is ending.
+// Such an export can then only fail.
+void remove_unfinished_export_files(const HostWindow& window);
+void remove_unfinished_export_files();
+
 }  // namespace qw::linux_host

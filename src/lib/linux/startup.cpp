@@ -16,6 +16,7 @@
 #include "linux/automation.h"
 #include "linux/main_thread.h"
 #include "linux/own_thread.h"
+#include "linux/process_exit.h"
 #include "linux/session_bus.h"
 
 namespace qw::linux_host {
@@ -79,10 +80,7 @@ int run() {
   static RunningApp app{std::move(*context), nullptr, {}};
   if (auto problem = set_up(app)) return fail("Failed to setup app: " + *problem);
   gtk_main();
-  // The window has closed. Work still under way (a PDF export on its own thread) is
-  // abandoned here rather than raced by the destructors that a normal exit would run.
-  std::fflush(nullptr);
-  std::_Exit(0);
+  exit_after_window_closed();
 }
 
 }  // namespace qw::linux_host

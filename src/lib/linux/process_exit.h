@@ -1,0 +1,11 @@
+#pragma once
+// How the process ends once its window has closed.
+
+namespace qw::linux_host {
+
+// Ends the process with 0 at once, from wherever the main loop stands: a dialog's loop
+// and an export under way are abandoned, and the file that such an export prints into
+// is removed first.
+[[noreturn]] void exit_after_window_closed();
+
+}  // namespace qw::linux_host
