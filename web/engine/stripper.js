@@ -113,58 +113,62 @@ export function matchLineComment(rules, line, position) {
 }
 
 // Per profile, the code units at which some code-mode rule can start; every other
-// character is plain code and is copied in runs. Profiles are frozen, so the table
-// made for one stays right.
-const triggerTables = new WeakMap();
+// character is plain code and is copied in runs. Profiles are frozen, so the triggers
+// found for one stay right.
+const profileTriggers = new WeakMap();
 
-function addTrigger(table, ch) {
-  table[ch.charCodeAt(0)] = 1;
-}
-
-// Every token and opener starts with an ASCII character. Only a case-insensitive token
-// can be met by a non-ASCII one (U+212A lower-cases to "k"), so such profiles check
-// every non-ASCII character the slow way.
+// ASCII code units are marked in `table`. A case-insensitive token can be met by a
+// non-ASCII character (U+212A lower-cases to "k"), so such profiles mark the last slot and
+// check every non-ASCII character the slow way; other non-ASCII triggers are listed in
+// `others`.
 const NON_ASCII = 128;
 
+function addTrigger(triggers, ch) {
+  const code = ch.charCodeAt(0);
+  if (code < NON_ASCII) triggers.table[code] = 1;
+  else if (!triggers.others.includes(ch[0])) triggers.others.push(ch[0]);
+}
+
 function codeTriggers(profile) {
-  let table = triggerTables.get(profile);
-  if (table) return table;
-  table = new Uint8Array(NON_ASCII + 1);
+  let triggers = profileTriggers.get(profile);
+  if (triggers) return triggers;
+  triggers = { table: new Uint8Array(NON_ASCII + 1), others: [] };
   const starts = {
     cpp: 'R', rust: "rb'", powershell: '@', lua: '-[', php: '<', shell: '<', ruby: '<', js: '/',
   }[profile.special] ?? '';
-  for (const ch of starts) addTrigger(table, ch);
+  for (const ch of starts) addTrigger(triggers, ch);
   if (profile.verbatimQuotes) {
-    addTrigger(table, '@');
-    addTrigger(table, '$');
+    addTrigger(triggers, '@');
+    addTrigger(triggers, '$');
   }
-  for (const rule of profile.blockComments ?? []) addTrigger(table, rule.open[0]);
-  for (const rule of profile.quotes ?? []) addTrigger(table, rule.open[0]);
+  for (const rule of profile.blockComments ?? []) addTrigger(triggers, rule.open[0]);
+  for (const rule of profile.quotes ?? []) addTrigger(triggers, rule.open[0]);
   for (const rule of profile.lineComments ?? []) {
-    addTrigger(table, rule.token[0]);
+    addTrigger(triggers, rule.token[0]);
     if (rule.caseInsensitive) {
-      addTrigger(table, rule.token[0].toLowerCase());
-      addTrigger(table, rule.token[0].toUpperCase());
-      table[NON_ASCII] = 1;
+      addTrigger(triggers, rule.token[0].toLowerCase());
+      addTrigger(triggers, rule.token[0].toUpperCase());
+      triggers.table[NON_ASCII] = 1;
     }
   }
-  triggerTables.set(profile, table);
-  return table;
+  profileTriggers.set(profile, triggers);
+  return triggers;
 }
 
 /**
- * Finds the triggers of `profile` in `text`. Where every trigger is an ASCII character,
- * each one is looked up with indexOf over the whole text and the place found is kept
- * until the scan passes it, which is far quicker than testing every character; a
- * profile that must test non-ASCII characters too walks the text unit by unit.
+ * Finds the triggers of `profile` in `text`. Unless every non-ASCII character must be
+ * tested, each trigger is looked up with indexOf over the whole text and the place found
+ * is kept until the scan passes it, which is far quicker than testing every character;
+ * otherwise the text is walked unit by unit.
  */
 function triggerFinder(profile, text) {
-  const table = codeTriggers(profile);
+  const { table, others } = codeTriggers(profile);
   if (table[NON_ASCII] === 1) return { text, table, chars: null, nextAt: null };
   const chars = [];
   for (let code = 0; code < NON_ASCII; code += 1) {
     if (table[code] === 1) chars.push(String.fromCharCode(code));
   }
+  chars.push(...others);
   return { text, table, chars, nextAt: Int32Array.from(chars, (ch) => text.indexOf(ch)) };
 }
 

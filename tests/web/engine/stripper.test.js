@@ -153,6 +153,22 @@ test('a profile of its own: absent lists are empty, a quote without escape field
   assert.deepEqual(stripComments('x ; y', { id: 'bare' }).lines, ['x ; y']);
 });
 
+test('tokens and delimiters that begin with a character above U+007F are applied', () => {
+  const own = {
+    id: 'own',
+    lineComments: [{ token: '§' }],
+    blockComments: [{ open: '«', close: '»' }],
+    quotes: [{ open: '“', close: '”', escape: null }, { open: '😀', close: '😀' }],
+  };
+  const source = 'a § b\nx «c\nd» y\n“§ «in»” § z\n😀 § 😀 § q';
+  assert.deepEqual(stripComments(source, own), {
+    lines: ['a', 'x', ' y', '“§ «in»”', '😀 § 😀'], commentLines: 0, blankLines: 0,
+  });
+  // A case-insensitive token makes every non-ASCII character a place to look at.
+  const folded = { ...own, lineComments: [{ token: 'ǅ', caseInsensitive: true }, ...own.lineComments] };
+  assert.deepEqual(stripComments('a ǆ b\nc ǅ d\ne § f\n“ǅ”', folded).lines, ['a', 'c', 'e', '“ǅ”']);
+});
+
 test('long crafted lines come out whole, however often a search could start again', () => {
   // Each line would be searched to its end at every step by a scan that forgets what
   // it has found; sized so that such a scan takes seconds.
