@@ -441,6 +441,7 @@ function stripLineInto(line, offset, profile, state, finder, step, lineScan, res
   return setResult(result, text, comment, beganInString || endsInMultilineString);
 }
 
+/** All the text kept of the line: `text`, then the line from `keptFrom` on. */
 function keptText(text, line, lineScan) {
   return lineScan.keptFrom === 0 ? line : text + line.slice(lineScan.keptFrom);
 }

@@ -169,21 +169,21 @@ test('tokens and delimiters that begin with a character above U+007F are applied
   assert.deepEqual(stripComments('a ǆ b\nc ǅ d\ne § f\n“ǅ”', folded).lines, ['a', 'c', 'e', '“ǅ”']);
 });
 
-test('long crafted lines come out whole, however often a search could start again', () => {
+test('long crafted lines strip as the rules say, each built against a scan that searches again', () => {
   // Each line would be searched to its end at every step by a scan that forgets what
   // it has found; sized so that such a scan takes seconds.
   const cases = [
-    // A regular expression opens at each "/" and never closes.
+    // A regular expression opens at each / and never closes.
     ['typescript', '(/['.repeat(50000), ['(/['.repeat(50000)]],
-    // Every "/" is division; the text so far grows with each one.
+    // Every / is division; the text so far grows with each one.
     ['typescript', 'x/'.repeat(100000) + ' // c', ['x/'.repeat(100000)]],
     // A nested comment opened 50,000 times before its first closer.
     ['kotlin', '/* '.repeat(50000) + '*/ '.repeat(50000) + 'x', [' x']],
-    // "R\"" without "(" opens no raw string: plain strings alternate with code.
+    // R" without ( opens no raw string: plain strings alternate with code.
     ['cpp', 'R"'.repeat(500000) + ' // c', ['R"'.repeat(500000)]],
-    // A raw-string closer of 20,001 ")" and a quote, in a run of ")" four times as long.
+    // A raw-string closer of 20,001 ) and a quote, in a run of ) four times as long.
     ['cpp', `R"${')'.repeat(20000)}(${')'.repeat(80001)}" // c`, [`R"${')'.repeat(20000)}(${')'.repeat(80001)}"`]],
-    // "@\"" followed by more code before a long run of trailing blanks, and then one that ends its line.
+    // @" followed by more code, then one followed by nothing but a long run of blanks.
     ['powershell', `${'@"x"'.repeat(20000)}@"${' '.repeat(40000)}\n# kept\n"@`, [`${'@"x"'.repeat(20000)}@"`, '# kept', '"@']],
     // The end test of a here-document trims a line with a long run of blanks inside.
     ['php', `<<<EOT\nx${' '.repeat(100000)}x\nEOT\n# c`, ['<<<EOT', `x${' '.repeat(100000)}x`, 'EOT']],
