@@ -1,11 +1,15 @@
 // Stripping throughput per language family on source files this machine already has
-// (system headers, the Python and Perl libraries, shell scripts, installed JavaScript).
+// (system headers, the Python and Perl libraries, shell scripts, installed JavaScript);
+// then on crafted lines that a scan which searched again at every step would take
+// seconds or minutes for, and on one-line minified files of the script extensions that
+// are not tested for minification, each at two sizes to show the time grows with the size.
 // Usage: node bench/strip-throughput.mjs [seconds per family, default 1]
+//        [MB per crafted line, default 1] [MB per minified file, default 5]
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { languageIndex } from '../web/engine/languages.js';
+import { detectLanguage, languageIndex } from '../web/engine/languages.js';
 import { stripComments } from '../web/engine/stripper.js';
 
 const repoRoot = fileURLToPath(new URL('..', import.meta.url));
@@ -53,6 +57,8 @@ const families = [
 ];
 
 const seconds = Number(process.argv[2] ?? 1);
+const craftedMb = Number(process.argv[3] ?? 1);
+const minifiedMb = Number(process.argv[4] ?? 5);
 console.log(`node ${process.version}, ${seconds} s per family`);
 console.log('family      files     MB    MB/s   kept lines');
 for (const [id, roots, suffixes] of families) {
@@ -78,4 +84,66 @@ for (const [id, roots, suffixes] of families) {
     `${id.padEnd(10)} ${String(files.length).padStart(6)} ${mb.toFixed(1).padStart(6)} `
       + `${rate.toFixed(1).padStart(7)} ${String(kept).padStart(12)}`,
   );
+}
+
+/** `unit` repeated to about `length` code units, then `tail`. */
+const repeated = (unit, length, tail = '') => unit.repeat(Math.max(1, Math.round(length / unit.length))) + tail;
+
+// Each builds a text of about `n` code units.
+const craftedLines = [
+  ['.ts', 'a / opens a class that never closes', (n) => repeated('(/[', n)],
+  ['.ts', 'division after division', (n) => repeated('x/', n, ' // c')],
+  ['.kt', 'nested openers before their closers', (n) => `${repeated('/* ', n / 2)}${repeated('*/ ', n / 2)}x`],
+  ['.cpp', 'R" without (', (n) => repeated('R"', n, ' // c')],
+  ['.cpp', 'raw-string closer of ) in a run of )', (n) => `R"${repeated(')', n / 5)}(${repeated(')', (4 * n) / 5)}"`],
+  ['.ps1', '@" before a long run of blanks', (n) => `${repeated('@"x"', n / 2)}@"${repeated(' ', n / 2)}`],
+  ['.php', 'here-document line with inner blanks', (n) => `<<<EOT\nx${repeated(' ', n)}x\nEOT`],
+  ['.rb', 'here-document line with inner blanks', (n) => `<<EOT\nx${repeated(' ', n)}x\nEOT`],
+];
+
+/** The fastest of three runs, in seconds, and the number of kept code units. */
+function timeOnce(text, profile) {
+  let best = Infinity;
+  let kept = 0;
+  for (let run = 0; run < 3; run += 1) {
+    const start = process.hrtime.bigint();
+    const { lines } = stripComments(text, profile);
+    best = Math.min(best, Number(process.hrtime.bigint() - start) / 1e9);
+    kept = lines.reduce((sum, line) => sum + line.length, 0);
+  }
+  return { best, kept };
+}
+
+/** Times the text that `make` builds at `size` code units and at half that size. */
+function report(label, make, size, profile) {
+  const text = make(size);
+  const half = timeOnce(make(Math.round(size / 2)), profile);
+  const whole = timeOnce(text, profile);
+  const mb = text.length / 1e6;
+  console.log(
+    `${label.padEnd(48)} ${mb.toFixed(2).padStart(5)} ${(mb / whole.best).toFixed(1).padStart(8)} `
+      + `${(whole.best * 1e3).toFixed(1).padStart(9)} ${(half.best * 1e3).toFixed(1).padStart(8)} `
+      + `${(whole.best / half.best).toFixed(2).padStart(6)} ${String(whole.kept).padStart(9)}`,
+  );
+}
+
+const header = `${''.padEnd(48)}    MB     MB/s  ms whole  ms half  ratio kept units`;
+console.log(`\ncrafted lines, ${craftedMb} MB each (ASCII: one code unit a byte)`);
+console.log(header);
+for (const [extension, label, make] of craftedLines) {
+  report(`${extension} ${label}`, make, Math.round(craftedMb * 1e6), detectLanguage(`crafted${extension}`));
+}
+
+// Real minified scripts, made into one line and repeated to the size: source-map comments
+// are taken out, so that no line comment ends the line early.
+const minifiedSources = ['jszip/dist/jszip.min.js', 'pako/dist/pako.min.js', 'preact/dist/preact.min.js', 'htm/dist/htm.js'];
+const minifiedUnit = minifiedSources
+  .map((file) => readFileSync(join(repoRoot, 'node_modules', file), 'utf8'))
+  .map((text) => text.replace(/\/\/# sourceMappingURL=\S*/g, '').replace(/\r?\n/g, ' '))
+  .join(';');
+console.log(`\none-line minified scripts, ${minifiedMb} MB each (ASCII)`);
+console.log(header);
+for (const extension of ['.jsx', '.wpy', '.ts', '.tsx', '.groovy', '.gradle']) {
+  const profile = detectLanguage(`bundle${extension}`);
+  report(`${extension} (${profile.id})`, (n) => repeated(minifiedUnit, n), Math.round(minifiedMb * 1e6), profile);
 }

@@ -2,7 +2,9 @@
 // and the document that the host writes next to the sources.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  existsSync, mkdirSync, mkdtempSync, readdirSync, realpathSync, rmSync, truncateSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -74,6 +76,11 @@ describe('main window', () => {
     const badSettings = path.join(work, 'bad-settings');
     writeProject(badSettings);
     writeFileSync(path.join(badSettings, '.quirewise.json'), '{"lines_per_page": "many"}');
+    // A sparse settings file of 1 GiB: refused by its listed size, never read.
+    const hugeSettings = path.join(work, 'huge-settings');
+    writeProject(hugeSettings);
+    writeFileSync(path.join(hugeSettings, '.quirewise.json'), '{}');
+    truncateSync(path.join(hugeSettings, '.quirewise.json'), 2 ** 30);
     const notADirectory = path.join(work, 'bad-settings', 'src', 'a.c');
 
     const cases = [
@@ -86,6 +93,14 @@ describe('main window', () => {
         name: 'bad settings file',
         directory: badSettings,
         final: [['error', 'lines_per_page must be a positive number'], ['desktop-summary', '选中 0 行 · 共 0 页']],
+      },
+      {
+        name: 'settings file of 1 GiB',
+        directory: hugeSettings,
+        final: [
+          ['error', 'Settings file .quirewise.json is 1073741824 bytes, larger than 5242880 bytes'],
+          ['desktop-summary', '选中 0 行 · 共 0 页'],
+        ],
       },
       {
         name: 'a file given as project directory',

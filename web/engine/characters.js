@@ -4,8 +4,6 @@
 
 /** The white-space set as the inside of a regular-expression character class. */
 export const WHITE_SPACE_CLASS = '\\t-\\r \\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff';
-const LEADING = new RegExp(`^[${WHITE_SPACE_CLASS}]+`);
-const TRAILING = new RegExp(`[${WHITE_SPACE_CLASS}]+$`);
 
 /** Whether the UTF-16 code unit `code` is white space. */
 export function isWhiteSpaceCode(code) {
@@ -33,14 +31,17 @@ export function isAsciiLetter(ch) {
   return (code >= 0x61 && code <= 0x7a) || (code >= 0x41 && code <= 0x5a);
 }
 
-/** Empty, or white space only. */
-export function isBlank(text) {
-  for (let index = text.length - 1; index >= 0; index -= 1) {
-    if (!isWhiteSpaceCode(text.charCodeAt(index))) return false;
-  }
-  return true;
+/** Index of the last code unit of `text` that is not white space, or -1 when it is blank. */
+export function lastNonBlankIndex(text) {
+  let index = text.length - 1;
+  while (index >= 0 && isWhiteSpaceCode(text.charCodeAt(index))) index -= 1;
+  return index;
 }
 
 export function trimWhiteSpace(text) {
-  return text.replace(LEADING, '').replace(TRAILING, '');
+  let start = 0;
+  let end = text.length;
+  while (start < end && isWhiteSpaceCode(text.charCodeAt(start))) start += 1;
+  while (end > start && isWhiteSpaceCode(text.charCodeAt(end - 1))) end -= 1;
+  return start === 0 && end === text.length ? text : text.slice(start, end);
 }

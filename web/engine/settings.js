@@ -173,14 +173,20 @@ export function parseSettings(text, sourcePath = settingsFileName) {
 }
 
 /**
- * Finds and reads .quirewise.json in the project root.
- * @param {{ listFiles(): Promise<{ files: { path: string }[] }>, readFile(file: object): Promise<Uint8Array> }} source
+ * Finds and reads .quirewise.json in the project root. A file larger than the default size
+ * limit is refused by its listed size, unread: the file cannot be trusted to raise the
+ * limit itself, and a real one is a few hundred bytes.
+ * @param {{ listFiles(): Promise<{ files: { path: string, size: number }[] }>, readFile(file: object): Promise<Uint8Array> }} source
  * @returns {Promise<{ found: boolean, path: string | null, config: Partial<ExtractionOptions> }>}
  */
 export async function loadSettings(source) {
   const listing = await source.listFiles();
   const file = listing.files.find((entry) => entry.path === settingsFileName);
   if (!file) return { found: false, path: null, config: {} };
+  const limit = defaultOptions.maxFileSizeBytes;
+  if (file.size > limit) {
+    throw new ConfigError(`Settings file ${file.path} is ${file.size} bytes, larger than ${limit} bytes`, file.path);
+  }
   const bytes = await source.readFile(file);
   return { found: true, path: file.path, config: parseSettings(decodeUtf8Lenient(bytes), file.path) };
 }

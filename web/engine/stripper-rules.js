@@ -3,8 +3,9 @@
 // answers `{ text, consumed }`: the text to add and how many code units it took.
 
 import {
-  WHITE_SPACE_CLASS, isAsciiLetter, isBlank, isWhiteSpace, isWordChar, trimWhiteSpace,
+  WHITE_SPACE_CLASS, isAsciiLetter, isWhiteSpace, isWordChar, lastNonBlankIndex, trimWhiteSpace,
 } from './characters.js';
+import { keptIndexOf, newKeptSearch } from './kept-search.js';
 
 const COMMENT_LINE = Object.freeze({ text: '', comment: true });
 
@@ -73,10 +74,13 @@ export function endsCommentBlock(mode, line) {
   }
 }
 
-/** C++ `R"delim(`: closed by `)delim"`. The delimiter is taken as written. */
-export function openCppRawString(line, position, state) {
+/**
+ * C++ `R"delim(`: closed by `)delim"`. The delimiter is taken as written. `parens` keeps
+ * the search for `(` between the calls for one line.
+ */
+export function openCppRawString(line, position, state, parens = newKeptSearch()) {
   if (!line.startsWith('R"', position)) return null;
-  const paren = line.indexOf('(', position + 2);
+  const paren = keptIndexOf(parens, line, '(', position + 2);
   if (paren < 0) return null;
   const delimiter = line.slice(position + 2, paren);
   const text = line.slice(position, paren + 1);
@@ -124,12 +128,15 @@ export function openVerbatimString(line, position, profile, state) {
   return { text: opener, consumed: opener.length };
 }
 
-/** PowerShell `@"` or `@'` ending its line: the following lines are taken whole. */
-export function openHereString(line, position, state) {
+/**
+ * PowerShell `@"` or `@'` ending its line: the following lines are taken whole. The
+ * caller may hand in the line's `lastNonBlankIndex`, worked out once for the line.
+ */
+export function openHereString(line, position, state, lastNonBlank = lastNonBlankIndex(line)) {
   if (line[position] !== '@') return null;
   const quote = line[position + 1];
   if (quote !== '"' && quote !== "'") return null;
-  if (!isBlank(line.slice(position + 2))) return null;
+  if (lastNonBlank >= position + 2) return null;
   state.mode = 'powershell-here';
   state.powershellClose = `${quote}@`;
   const text = line.slice(position);
@@ -234,14 +241,82 @@ export function regexAllowedAfter(text) {
   return REGEX_AFTER_WORD.test(text.slice(Math.max(0, end - 11), end));
 }
 
-/** The literal `/…/flags` that starts at `position`, or null when there is none on the line. */
-export function scanRegexLiteral(line, position, textSoFar) {
+// The longest keyword above, `instanceof`, and the character before it.
+const REGEX_CONTEXT_LENGTH = 11;
+
+/**
+ * What `regexAllowedAfter` needs of a text that has grown by `piece`, from what it
+ * needed of the text before: the last 11 characters up to the last one that is not white
+ * space, then one space if white space followed. It answers for this as for the whole
+ * text: the last such character, and the run of word characters that ends there.
+ */
+export function regexContextAfter(context, piece) {
+  const last = lastNonBlankIndex(piece);
+  if (last === -1) {
+    // White space only: the first after something else is kept, as a space.
+    return piece === '' || context === '' || isWhiteSpace(context[context.length - 1])
+      ? context
+      : `${context} `;
+  }
+  const upToLast = last >= REGEX_CONTEXT_LENGTH - 1
+    ? piece.slice(last + 1 - REGEX_CONTEXT_LENGTH, last + 1)
+    : (context + piece.slice(0, last + 1)).slice(-REGEX_CONTEXT_LENGTH);
+  return last === piece.length - 1 ? upToLast : `${upToLast} `;
+}
+
+/**
+ * Where a failed search for the end of a literal on this line has got to: the place it
+ * would look at next and whether it is inside a character class there. `at` is -1 until
+ * a search has failed. Make one for each line.
+ */
+export const newFailedRegexScan = () => ({ at: -1, inClass: false });
+
+/** Moves a failed search on to `index`, as the search itself would have gone. */
+function advanceFailedScan(line, failed, index) {
+  let at = failed.at;
+  let inClass = failed.inClass;
+  while (at < index) {
+    const ch = line[at];
+    if (ch === '\\') {
+      at += 2;
+    } else {
+      if (inClass) inClass = ch !== ']';
+      else inClass = ch === '[';
+      at += 1;
+    }
+  }
+  failed.at = at;
+  failed.inClass = inClass;
+}
+
+/**
+ * The literal `/…/flags` that starts at the `/` at `position`, or null when there is none
+ * on the line. With `failed` kept for the line, no stretch of it is searched twice. The
+ * search is a walk whose next step depends only on the place and on whether it is inside
+ * a class, so a walk that comes to the place and state of one that failed fails too. A
+ * later walk starts, outside a class, at a place the failed one came to as well (the `/`
+ * before it is no backslash). If the failed one was outside a class there, it is the same
+ * walk. If inside, the two are in the same state after the next bracket, so only a `/`
+ * before that bracket can end the literal.
+ */
+export function scanRegexLiteral(line, position, textSoFar, failed = null) {
   if (!regexAllowedAfter(textSoFar)) return null;
+  const start = position + 1;
+  let joinsFailed = false;
+  if (failed !== null && failed.at !== -1) {
+    advanceFailedScan(line, failed, start);
+    if (failed.at === start) {
+      if (!failed.inClass) return null;
+      joinsFailed = true;
+    }
+  }
   let inClass = false;
-  for (let index = position + 1; index < line.length; index += 1) {
+  for (let index = start; index < line.length; index += 1) {
     const ch = line[index];
     if (ch === '\\') {
       index += 1;
+    } else if (joinsFailed && (ch === '[' || ch === ']')) {
+      break;
     } else if (inClass) {
       if (ch === ']') inClass = false;
     } else if (ch === '[') {
@@ -251,6 +326,10 @@ export function scanRegexLiteral(line, position, textSoFar) {
       while (end < line.length && isAsciiLetter(line[end])) end += 1;
       return line.slice(position, end);
     }
+  }
+  if (failed !== null) {
+    failed.at = start;
+    failed.inClass = false;
   }
   return null;
 }

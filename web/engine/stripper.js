@@ -1,17 +1,20 @@
 // Comment and blank-line stripper: a line-by-line state machine over one file's text,
 // driven by the file's language profile. Pure: nothing is kept between calls.
 
-import { isWhiteSpace, isWhiteSpaceCode, isWordChar } from './characters.js';
+import { isWhiteSpace, isWhiteSpaceCode, isWordChar, lastNonBlankIndex } from './characters.js';
+import { forgetSearch, keptIndexOf, newKeptSearch } from './kept-search.js';
 import {
   endsCommentBlock,
   isHeredocEnd,
   matchWholeLineComment,
+  newFailedRegexScan,
   openCppRawString,
   openHereString,
   openHeredoc,
   openLuaLongBracket,
   openRustRawString,
   openVerbatimString,
+  regexContextAfter,
   scanRegexLiteral,
   takeRustQuote,
 } from './stripper-rules.js';
@@ -110,58 +113,62 @@ export function matchLineComment(rules, line, position) {
 }
 
 // Per profile, the code units at which some code-mode rule can start; every other
-// character is plain code and is copied in runs. Profiles are frozen, so the table
-// made for one stays right.
-const triggerTables = new WeakMap();
+// character is plain code and is copied in runs. Profiles are frozen, so the triggers
+// found for one stay right.
+const profileTriggers = new WeakMap();
 
-function addTrigger(table, ch) {
-  table[ch.charCodeAt(0)] = 1;
-}
-
-// Every token and opener starts with an ASCII character. Only a case-insensitive token
-// can be met by a non-ASCII one (U+212A lower-cases to "k"), so such profiles check
-// every non-ASCII character the slow way.
+// ASCII code units are marked in `table`. A case-insensitive token can be met by a
+// non-ASCII character (U+212A lower-cases to "k"), so such profiles mark the last slot and
+// check every non-ASCII character the slow way; other non-ASCII triggers are listed in
+// `others`.
 const NON_ASCII = 128;
 
+function addTrigger(triggers, ch) {
+  const code = ch.charCodeAt(0);
+  if (code < NON_ASCII) triggers.table[code] = 1;
+  else if (!triggers.others.includes(ch[0])) triggers.others.push(ch[0]);
+}
+
 function codeTriggers(profile) {
-  let table = triggerTables.get(profile);
-  if (table) return table;
-  table = new Uint8Array(NON_ASCII + 1);
+  let triggers = profileTriggers.get(profile);
+  if (triggers) return triggers;
+  triggers = { table: new Uint8Array(NON_ASCII + 1), others: [] };
   const starts = {
     cpp: 'R', rust: "rb'", powershell: '@', lua: '-[', php: '<', shell: '<', ruby: '<', js: '/',
   }[profile.special] ?? '';
-  for (const ch of starts) addTrigger(table, ch);
+  for (const ch of starts) addTrigger(triggers, ch);
   if (profile.verbatimQuotes) {
-    addTrigger(table, '@');
-    addTrigger(table, '$');
+    addTrigger(triggers, '@');
+    addTrigger(triggers, '$');
   }
-  for (const rule of profile.blockComments ?? []) addTrigger(table, rule.open[0]);
-  for (const rule of profile.quotes ?? []) addTrigger(table, rule.open[0]);
+  for (const rule of profile.blockComments ?? []) addTrigger(triggers, rule.open[0]);
+  for (const rule of profile.quotes ?? []) addTrigger(triggers, rule.open[0]);
   for (const rule of profile.lineComments ?? []) {
-    addTrigger(table, rule.token[0]);
+    addTrigger(triggers, rule.token[0]);
     if (rule.caseInsensitive) {
-      addTrigger(table, rule.token[0].toLowerCase());
-      addTrigger(table, rule.token[0].toUpperCase());
-      table[NON_ASCII] = 1;
+      addTrigger(triggers, rule.token[0].toLowerCase());
+      addTrigger(triggers, rule.token[0].toUpperCase());
+      triggers.table[NON_ASCII] = 1;
     }
   }
-  triggerTables.set(profile, table);
-  return table;
+  profileTriggers.set(profile, triggers);
+  return triggers;
 }
 
 /**
- * Finds the triggers of `profile` in `text`. Where every trigger is an ASCII character,
- * each one is looked up with indexOf over the whole text and the place found is kept
- * until the scan passes it, which is far quicker than testing every character; a
- * profile that must test non-ASCII characters too walks the text unit by unit.
+ * Finds the triggers of `profile` in `text`. Unless every non-ASCII character must be
+ * tested, each trigger is looked up with indexOf over the whole text and the place found
+ * is kept until the scan passes it, which is far quicker than testing every character;
+ * otherwise the text is walked unit by unit.
  */
 function triggerFinder(profile, text) {
-  const table = codeTriggers(profile);
+  const { table, others } = codeTriggers(profile);
   if (table[NON_ASCII] === 1) return { text, table, chars: null, nextAt: null };
   const chars = [];
   for (let code = 0; code < NON_ASCII; code += 1) {
     if (table[code] === 1) chars.push(String.fromCharCode(code));
   }
+  chars.push(...others);
   return { text, table, chars, nextAt: Int32Array.from(chars, (ch) => text.indexOf(ch)) };
 }
 
@@ -194,12 +201,12 @@ function nextTrigger(finder, from, limit) {
  * Runs a block comment on from `position`: nested openers deepen it, the closer that
  * brings the depth to 0 returns to code. Answers the new position.
  */
-function blockStep(line, position, state) {
+function blockStep(line, position, state, lineScan) {
   const block = state.block;
   let index = position;
   for (;;) {
-    const close = line.indexOf(block.close, index);
-    const open = block.nested ? line.indexOf(block.open, index) : -1;
+    const close = keptIndexOf(lineScan.close, line, block.close, index);
+    const open = block.nested ? keptIndexOf(lineScan.open, line, block.open, index) : -1;
     if (open >= 0 && (close < 0 || open <= close)) {
       block.depth += 1;
       index = open + block.open.length;
@@ -217,72 +224,77 @@ function blockStep(line, position, state) {
   }
 }
 
-/** Runs a string on until it closes or the line ends. Answers the new position. */
-function stringStep(line, position, state) {
+/**
+ * Runs a string on until it closes or the line ends. Answers the new position. The
+ * string goes from one escape or closer to the next (an escape character where both
+ * start); a long closer is not compared again at every place it might begin.
+ */
+function stringStep(line, position, state, lineScan) {
   const { close, escape, doubled } = state.string;
-  const closeStart = close.charCodeAt(0);
-  const escapeCode = escape === null ? -1 : escape.charCodeAt(0);
-  const end = line.length;
+  // Only the escape's first code unit counts; an empty closer never closes.
+  const escapeChar = escape === null || escape === '' ? null : escape[0];
+  if (close === '') return line.length;
   let index = position;
-  while (index < end) {
-    const code = line.charCodeAt(index);
-    if (code === escapeCode) {
-      index = Math.min(index + 2, end);
-    } else if (code !== closeStart || !line.startsWith(close, index)) {
-      index += 1;
-    } else if (doubled && line.startsWith(close, index + close.length)) {
-      index += 2 * close.length;
+  for (;;) {
+    const closeAt = keptIndexOf(lineScan.stringClose, line, close, index);
+    if (closeAt === -1) return line.length;
+    const escapeAt = escapeChar === null ? -1 : keptIndexOf(lineScan.escape, line, escapeChar, index);
+    if (escapeAt !== -1 && escapeAt <= closeAt) {
+      index = escapeAt + 2;
+    } else if (doubled && line.startsWith(close, closeAt + close.length)) {
+      index = closeAt + 2 * close.length;
     } else {
-      index += close.length;
       state.mode = 'code';
       state.string = null;
-      break;
+      return closeAt + close.length;
     }
   }
-  return index;
 }
 
 /**
- * One step in code: the rules in their fixed order at `position`. Fills `step` with
- * `text`, `position`, `comment` and `stop`. `stop` ends the line: "here-string" and
- * "heredoc" when an opener took the rest of it, "dropped" when a line comment did.
+ * One step in code: the rules in their fixed order at `position`. Fills `step` with the
+ * new `position`, `comment` and `stop`. What a step keeps of the line is always the line
+ * from `position` to the new one; a step marked `comment` keeps nothing. `stop` ends the
+ * line: "here-string" and "heredoc" when an opener took the rest of it, "dropped" when a
+ * line comment did. `lineScan` holds what the rules keep for the line.
  */
-function codeStep(line, position, profile, state, textSoFar, step) {
+function codeStep(line, position, profile, state, lineScan, step) {
   const special = profile.special;
   step.comment = false;
   step.stop = null;
   let taken = null;
-  if (special === 'cpp') taken = openCppRawString(line, position, state);
+  if (special === 'cpp') taken = openCppRawString(line, position, state, lineScan.parens);
   else if (special === 'rust') {
     taken = openRustRawString(line, position, state);
     if (!taken && line[position] === "'") taken = takeRustQuote(line, position);
   }
   taken ??= openVerbatimString(line, position, profile, state);
-  if (taken) return took(step, taken.text, position + taken.consumed);
+  if (taken) return took(step, position + taken.consumed);
 
   if (special === 'powershell') {
-    taken = openHereString(line, position, state);
-    if (taken) return took(step, taken.text, line.length, false, 'here-string');
+    taken = openHereString(line, position, state, lineScan.lastNonBlank);
+    if (taken) return took(step, line.length, false, 'here-string');
   } else if (special === 'lua') {
     taken = openLuaLongBracket(line, position, state);
-    if (taken) return took(step, taken.text, position + taken.consumed, taken.comment);
+    if (taken) return took(step, position + taken.consumed, taken.comment);
   } else if (HEREDOC_SPECIALS.has(special)) {
     taken = openHeredoc(line, position, profile, state);
-    if (taken) return took(step, taken.text, line.length, false, 'heredoc');
+    if (taken) return took(step, line.length, false, 'heredoc');
   }
 
   const block = matchBlockComment(profile.blockComments, line, position);
   if (block) {
     state.mode = 'block';
     state.block = { open: block.open, close: block.close, nested: block.nested === true, depth: 1 };
-    return took(step, '', position + block.open.length, true);
+    return took(step, position + block.open.length, true);
   }
   if (matchLineComment(profile.lineComments, line, position)) {
-    return took(step, '', line.length, true, 'dropped');
+    return took(step, line.length, true, 'dropped');
   }
   if (special === 'js' && line[position] === '/') {
-    const literal = scanRegexLiteral(line, position, textSoFar);
-    if (literal) return took(step, literal, position + literal.length);
+    const textSoFar = regexTextSoFar(line, position, lineScan);
+    const literal = scanRegexLiteral(line, position, textSoFar, lineScan.failedRegex);
+    if (literal) return took(step, position + literal.length);
   }
   const quote = matchQuote(profile.quotes, line, position);
   if (quote) {
@@ -294,20 +306,57 @@ function codeStep(line, position, profile, state, textSoFar, step) {
       multiline: quote.multiline === true,
       doubled: quote.doubled === true,
     };
-    return took(step, quote.open, position + quote.open.length);
+    return took(step, position + quote.open.length);
   }
-  return took(step, line[position], position + 1);
+  return took(step, position + 1);
 }
 
-function took(step, text, position, comment = false, stop = null) {
-  step.text = text;
+function took(step, position, comment = false, stop = null) {
   step.position = position;
   step.comment = comment;
   step.stop = stop;
 }
 
-const newStep = () => ({ text: '', position: 0, comment: false, stop: null });
+const newStep = () => ({ position: 0, comment: false, stop: null });
 const newLineResult = () => ({ text: '', comment: false, protectBlank: false });
+
+/**
+ * What the scan of one line keeps between its steps, so that no search goes over the
+ * same stretch of the line again: the searches for block-comment delimiters, string
+ * closers, escapes and C++ raw-string parentheses, where a regular-expression search
+ * failed, and the line's last non-blank character. The text kept from the line is the
+ * line itself between the comments, so only the place where the piece being kept began
+ * is noted (`keptFrom`); for the `js` rule, `regexContext` is what `regexAllowedAfter`
+ * needs of the text kept before that place.
+ */
+const newLineScan = () => ({
+  open: newKeptSearch(),
+  close: newKeptSearch(),
+  stringClose: newKeptSearch(),
+  escape: newKeptSearch(),
+  parens: newKeptSearch(),
+  failedRegex: newFailedRegexScan(),
+  lastNonBlank: -1,
+  keptFrom: 0,
+  regexContext: '',
+});
+
+/** What `regexAllowedAfter` needs of the text kept so far, at `position`. */
+function regexTextSoFar(line, position, lineScan) {
+  return regexContextAfter(lineScan.regexContext, line.slice(lineScan.keptFrom, position));
+}
+
+function startLine(lineScan, line, profile) {
+  forgetSearch(lineScan.open);
+  forgetSearch(lineScan.close);
+  forgetSearch(lineScan.stringClose);
+  forgetSearch(lineScan.escape);
+  forgetSearch(lineScan.parens);
+  lineScan.failedRegex.at = -1;
+  lineScan.lastNonBlank = profile.special === 'powershell' ? lastNonBlankIndex(line) : -1;
+  lineScan.keptFrom = 0;
+  lineScan.regexContext = '';
+}
 
 function setResult(result, text, comment, protectBlank) {
   result.text = text;
@@ -318,10 +367,10 @@ function setResult(result, text, comment, protectBlank) {
 /**
  * Strips one line into `result`, moving `state` on to the next line. The line stands at
  * `offset` in the text that `finder` searches; `step` is a record for the code steps to
- * fill. Both are handed in so that a whole text is stripped without making them again
- * for each line.
+ * fill and `lineScan` one for what the steps keep. They are handed in so that a whole
+ * text is stripped without making them again for each line.
  */
-function stripLineInto(line, offset, profile, state, finder, step, result) {
+function stripLineInto(line, offset, profile, state, finder, step, lineScan, result) {
   switch (state.mode) {
     case 'heredoc':
       if (isHeredocEnd(line, state.heredoc)) {
@@ -349,34 +398,41 @@ function stripLineInto(line, offset, profile, state, finder, step, result) {
       break;
   }
 
+  startLine(lineScan, line, profile);
+  const keepsRegexContext = profile.special === 'js';
   const beganInString = state.mode === 'string';
   const end = line.length;
   let comment = state.mode === 'block';
+  // The text kept before `lineScan.keptFrom`; from there on the line is kept as it stands.
   let text = '';
   let position = 0;
   while (position < end) {
     if (state.mode === 'block') {
-      position = blockStep(line, position, state);
+      position = blockStep(line, position, state, lineScan);
+      lineScan.keptFrom = position;
     } else if (state.mode === 'string') {
-      const next = stringStep(line, position, state);
-      text += line.slice(position, next);
-      position = next;
+      position = stringStep(line, position, state, lineScan);
     } else {
       const run = nextTrigger(finder, offset + position, offset + end) - offset;
       if (run > position) {
-        text += line.slice(position, run);
         position = run;
         continue;
       }
-      codeStep(line, position, profile, state, text, step);
-      text += step.text;
+      codeStep(line, position, profile, state, lineScan, step);
+      if (step.comment) {
+        const kept = line.slice(lineScan.keptFrom, position);
+        text += kept;
+        if (keepsRegexContext) lineScan.regexContext = regexContextAfter(lineScan.regexContext, kept);
+        lineScan.keptFrom = step.position;
+        comment = true;
+      }
       position = step.position;
-      if (step.comment) comment = true;
-      if (step.stop === 'here-string') return setResult(result, text, comment, true);
-      if (step.stop === 'heredoc') return setResult(result, text, comment, false);
+      if (step.stop === 'here-string') return setResult(result, keptText(text, line, lineScan), comment, true);
+      if (step.stop === 'heredoc') return setResult(result, keptText(text, line, lineScan), comment, false);
       if (step.stop === 'dropped') break;
     }
   }
+  text = keptText(text, line, lineScan);
   const endsInMultilineString = state.mode === 'string' && state.string.multiline;
   if (state.mode === 'string' && !state.string.multiline) {
     state.mode = 'code';
@@ -385,10 +441,16 @@ function stripLineInto(line, offset, profile, state, finder, step, result) {
   return setResult(result, text, comment, beganInString || endsInMultilineString);
 }
 
+/** All the text kept of the line: `text`, then the line from `keptFrom` on. */
+function keptText(text, line, lineScan) {
+  return lineScan.keptFrom === 0 ? line : text + line.slice(lineScan.keptFrom);
+}
+
 /** Strips one line (without its break) and moves `state` on to the next line. */
 export function stripLine(line, profile, state) {
   const result = newLineResult();
-  stripLineInto(line, 0, profile, state, triggerFinder(profile, line), newStep(), result);
+  const finder = triggerFinder(profile, line);
+  stripLineInto(line, 0, profile, state, finder, newStep(), newLineScan(), result);
   return result;
 }
 
@@ -399,15 +461,10 @@ export function stripLine(line, profile, state) {
  * of a long comment are passed over without being cut out one by one.
  */
 function staysInBlock(text, lineStart, lineEnd, block, scan) {
-  if (scan.block !== block) {
-    scan.block = block;
-    scan.closeAt = text.indexOf(block.close, lineStart);
-    scan.openAt = block.nested ? text.indexOf(block.open, lineStart) : -1;
-  } else {
-    if (scan.closeAt !== -1 && scan.closeAt < lineStart) scan.closeAt = text.indexOf(block.close, lineStart);
-    if (scan.openAt !== -1 && scan.openAt < lineStart) scan.openAt = text.indexOf(block.open, lineStart);
-  }
-  return (scan.closeAt === -1 || scan.closeAt >= lineEnd) && (scan.openAt === -1 || scan.openAt >= lineEnd);
+  const closeAt = keptIndexOf(scan.close, text, block.close, lineStart);
+  if (closeAt !== -1 && closeAt < lineEnd) return false;
+  const openAt = block.nested ? keptIndexOf(scan.open, text, block.open, lineStart) : -1;
+  return openAt === -1 || openAt >= lineEnd;
 }
 
 /**
@@ -428,7 +485,8 @@ export function stripComments(text, profile, options) {
   const blanksTrigger = strip && (finder.table[0x20] === 1 || finder.table[0x09] === 1);
   const step = newStep();
   const result = newLineResult();
-  const blockScan = { block: null, closeAt: -1, openAt: -1 };
+  const blockScan = { close: newKeptSearch(), open: newKeptSearch() };
+  const lineScan = newLineScan();
   const lines = [];
   let commentLines = 0;
   let blankLines = 0;
@@ -461,7 +519,7 @@ export function stripComments(text, profile, options) {
       if (!removeBlankLines) lines.push('');
     } else {
       const line = source.slice(lineStart, lineEnd);
-      if (strip) stripLineInto(line, lineStart, profile, state, finder, step, result);
+      if (strip) stripLineInto(line, lineStart, profile, state, finder, step, lineScan, result);
       else setResult(result, line, false, false);
       const kept = result.text;
       const keptEnd = endWithoutTrailingBlanks(kept);

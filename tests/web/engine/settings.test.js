@@ -1,18 +1,22 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { mkdtemp, rm, truncate, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import {
   ConfigError, appName, appVersion, defaultOptions, loadSettings, mergeOptions, parseSettings,
 } from "../../../web/engine/settings.js";
+import { createFsProjectSource } from "../../support/fs-project-source.js";
 
 const encoder = new TextEncoder();
 
-/** A project source over an in-memory listing of path → text or bytes. */
-function memorySource(entries) {
+/** A project source over an in-memory listing of path → text or bytes, each listed with `size`. */
+function memorySource(entries, size = 0) {
   const files = Object.keys(entries).map((path) => ({
     path,
     name: path.slice(path.lastIndexOf("/") + 1),
     extension: "",
-    size: 0,
+    size,
   }));
   const reads = [];
   return {
@@ -187,6 +191,32 @@ test("loadSettings failures", async () => {
   await assert.rejects(loadSettings(refusing), (error) => error === hostError);
   const unlisted = { async listFiles() { throw hostError; }, async readFile() { assert.fail("read"); } };
   await assert.rejects(loadSettings(unlisted), (error) => error === hostError);
+});
+
+test("loadSettings refuses, unread, a settings file larger than the default size limit", async () => {
+  const limit = defaultOptions.maxFileSizeBytes;
+  const atLimit = memorySource({ ".quirewise.json": "{}" }, limit);
+  assert.deepEqual(await loadSettings(atLimit), { found: true, path: ".quirewise.json", config: {} });
+  const over = memorySource({ ".quirewise.json": "{}" }, limit + 1);
+  await assert.rejects(loadSettings(over), (error) => error instanceof ConfigError
+    && error.message === `Settings file .quirewise.json is ${limit + 1} bytes, larger than ${limit} bytes`
+    && error.sourcePath === ".quirewise.json");
+  assert.deepEqual(over.reads, []);
+
+  // A sparse file of 1 GiB on disk: only its listed size is looked at.
+  const root = await mkdtemp(join(tmpdir(), "qw-settings-"));
+  try {
+    await writeFile(join(root, ".quirewise.json"), "{}");
+    await truncate(join(root, ".quirewise.json"), 2 ** 30);
+    const disk = createFsProjectSource(root);
+    const reads = [];
+    const watched = { listFiles: () => disk.listFiles(), readFile: (file) => { reads.push(file.path); return disk.readFile(file); } };
+    await assert.rejects(loadSettings(watched), (error) => error instanceof ConfigError
+      && error.message === `Settings file .quirewise.json is 1073741824 bytes, larger than ${limit} bytes`);
+    assert.deepEqual(reads, []);
+  } finally {
+    await rm(root, { recursive: true, force: true });
+  }
 });
 
 test("mergeOptions layers defaults, settings and overrides without touching them", () => {

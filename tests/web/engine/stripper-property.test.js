@@ -5,6 +5,9 @@ import assert from 'node:assert/strict';
 
 import { languageProfiles } from '../../../web/engine/languages.js';
 import { stripComments } from '../../../web/engine/stripper.js';
+import {
+  newFailedRegexScan, regexAllowedAfter, regexContextAfter, scanRegexLiteral,
+} from '../../../web/engine/stripper-rules.js';
 import { seededRandom } from '../seeded-random.js';
 
 const pick = (random, list) => list[Math.floor(random() * list.length)];
@@ -87,5 +90,44 @@ test('every profile ends on random and mutated input, keeping only text of its o
     const fragments = fragmentsOf(profile);
     for (let i = 0; i < 150; i += 1) checkInvariants(randomText(random, fragments), profile);
     for (let i = 0; i < 150; i += 1) checkInvariants(mutate(random, SAMPLE, fragments), profile);
+  }
+});
+
+const randomLine = (random, alphabet, length) => {
+  let line = '';
+  for (let i = 0; i < length; i += 1) line += pick(random, alphabet);
+  return line;
+};
+
+test('a literal search that remembers where the last one failed answers as a fresh one', () => {
+  const random = seededRandom(20250301);
+  const alphabet = ['/', '/', '[', ']', '\\', 'a', ' '];
+  for (let i = 0; i < 20000; i += 1) {
+    const line = randomLine(random, alphabet, Math.floor(random() * 30));
+    const failed = newFailedRegexScan();
+    // As the stripper asks: at each "/" from left to right, past the literals found.
+    for (let position = 0; position < line.length; position += 1) {
+      if (line[position] !== '/') continue;
+      const textSoFar = random() < 0.8 ? '' : 'x';
+      const expected = scanRegexLiteral(line, position, textSoFar);
+      assert.equal(scanRegexLiteral(line, position, textSoFar, failed), expected, `${JSON.stringify(line)} at ${position}`);
+      if (expected) position += expected.length - 1;
+    }
+  }
+});
+
+test('what the literal rule keeps of a growing text answers as the whole text', () => {
+  const random = seededRandom(20250302);
+  const pieces = ['return', 'in', 'of', 'x', 'a1', '_', ' ', '  ', '\t', '\u3000', '', '=', ')', 'typeof',
+    'instanceof', 'xreturn', 'new ', ' delete', '(', '.', 'ab cd', '1'];
+  for (let i = 0; i < 5000; i += 1) {
+    let text = '';
+    let context = '';
+    for (let k = Math.floor(random() * 12); k > 0; k -= 1) {
+      const piece = pick(random, pieces);
+      text += piece;
+      context = regexContextAfter(context, piece);
+      assert.equal(regexAllowedAfter(context), regexAllowedAfter(text), JSON.stringify(text));
+    }
   }
 });

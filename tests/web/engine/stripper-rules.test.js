@@ -173,6 +173,9 @@ test('regular-expression literals are copied whole where one may begin', () => {
     ['javascript', ['x = /ab\\', '"s" // c'], ['x = /ab\\', '"s"']],
     ['typescript', ['if (typeof /"/ === t) {} // c'], ['if (typeof /"/ === t) {}']],
     ['groovy', ['def p = ~/a"b/ // c'], ['def p = ~/a"b/']],
+    // A literal that never closes does not stop a later one on the line, nor on the next.
+    ['javascript', ['x = /[ /a"/ // c'], ['x = /[ /a"/']],
+    ['javascript', ['x = /[ never closed', 'y = /"/ // c'], ['x = /[ never closed', 'y = /"/']],
   ]);
   const allowed = [
     ['', true], ['  ', true], ['x =', true], ['f(', true], ['a, ', true], ['!', true],

@@ -153,6 +153,47 @@ test('a profile of its own: absent lists are empty, a quote without escape field
   assert.deepEqual(stripComments('x ; y', { id: 'bare' }).lines, ['x ; y']);
 });
 
+test('tokens and delimiters that begin with a character above U+007F are applied', () => {
+  const own = {
+    id: 'own',
+    lineComments: [{ token: '§' }],
+    blockComments: [{ open: '«', close: '»' }],
+    quotes: [{ open: '“', close: '”', escape: null }, { open: '😀', close: '😀' }],
+  };
+  const source = 'a § b\nx «c\nd» y\n“§ «in»” § z\n😀 § 😀 § q';
+  assert.deepEqual(stripComments(source, own), {
+    lines: ['a', 'x', ' y', '“§ «in»”', '😀 § 😀'], commentLines: 0, blankLines: 0,
+  });
+  // A case-insensitive token makes every non-ASCII character a place to look at.
+  const folded = { ...own, lineComments: [{ token: 'ǅ', caseInsensitive: true }, ...own.lineComments] };
+  assert.deepEqual(stripComments('a ǆ b\nc ǅ d\ne § f\n“ǅ”', folded).lines, ['a', 'c', 'e', '“ǅ”']);
+});
+
+test('long crafted lines strip as the rules say, each built against a scan that searches again', () => {
+  // Each line would be searched to its end at every step by a scan that forgets what
+  // it has found; sized so that such a scan takes seconds.
+  const cases = [
+    // A regular expression opens at each / and never closes.
+    ['typescript', '(/['.repeat(50000), ['(/['.repeat(50000)]],
+    // Every / is division; the text so far grows with each one.
+    ['typescript', 'x/'.repeat(100000) + ' // c', ['x/'.repeat(100000)]],
+    // A nested comment opened 50,000 times before its first closer.
+    ['kotlin', '/* '.repeat(50000) + '*/ '.repeat(50000) + 'x', [' x']],
+    // R" without ( opens no raw string: plain strings alternate with code.
+    ['cpp', 'R"'.repeat(500000) + ' // c', ['R"'.repeat(500000)]],
+    // A raw-string closer of 20,001 ) and a quote, in a run of ) four times as long.
+    ['cpp', `R"${')'.repeat(20000)}(${')'.repeat(80001)}" // c`, [`R"${')'.repeat(20000)}(${')'.repeat(80001)}"`]],
+    // @" followed by more code, then one followed by nothing but a long run of blanks.
+    ['powershell', `${'@"x"'.repeat(20000)}@"${' '.repeat(40000)}\n# kept\n"@`, [`${'@"x"'.repeat(20000)}@"`, '# kept', '"@']],
+    // The end test of a here-document trims a line with a long run of blanks inside.
+    ['php', `<<<EOT\nx${' '.repeat(100000)}x\nEOT\n# c`, ['<<<EOT', `x${' '.repeat(100000)}x`, 'EOT']],
+    ['ruby', `<<EOT\nx${' '.repeat(100000)}x\nEOT\n# c`, ['<<EOT', `x${' '.repeat(100000)}x`, 'EOT']],
+  ];
+  for (const [id, source, expected] of cases) {
+    assert.deepEqual(stripComments(source, profile(id)).lines, expected, `${id}: ${source.slice(0, 12)}…`);
+  }
+});
+
 test('each text starts in code: an open comment does not reach the next call', () => {
   const c = profile('c');
   assert.deepEqual(stripComments('/* open', c).lines, []);
