@@ -136,6 +136,23 @@ describe('application shell', () => {
     }
   });
 
+  test('a reply that does not arrive fails the call instead of giving nothing', async () => {
+    // As WebKit delivers a reply that it could not carry.
+    const outcome = await app.run(async () => {
+      const channel = window.webkit.messageHandlers.quirewise;
+      const post = channel.postMessage;
+      channel.postMessage = async () => undefined;
+      try {
+        return { resolved: String(await window.quirewiseHost.invoke('read_project_file', { root: '/', path: 'x' })) };
+      } catch (error) {
+        return { message: error.message };
+      } finally {
+        channel.postMessage = post;
+      }
+    });
+    assert.deepEqual(outcome, { message: 'No reply from the host arrived for read_project_file' });
+  });
+
   test('a refusal reaches the page as the whole host text', async () => {
     const root = await mkdtemp(path.join(os.tmpdir(), 'quirewise-bridge-'));
     try {
