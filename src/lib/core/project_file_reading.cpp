@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/canonical_path.h"
+#include "core/readable_file_size.h"
 
 namespace qw {
 
@@ -107,6 +108,7 @@ Result<Bytes> read_project_file(const std::string& root, const std::string& path
   if (::fstat(fd.get(), &info) != 0) return Result<Bytes>::failure(last_os_error_text());
   if (S_ISDIR(info.st_mode)) return Result<Bytes>::failure(os_error_text(EISDIR));
   if (!S_ISREG(info.st_mode)) return Result<Bytes>::failure(not_regular_file_text + path);
+  if (auto refusal = oversized_file_refusal(info, path)) return Result<Bytes>::failure(std::move(*refusal));
   return read_to_end(fd, static_cast<std::uint64_t>(info.st_size));
 }
 
