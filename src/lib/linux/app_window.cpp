@@ -7,6 +7,8 @@
 #include "linux/bridge.h"
 #include "linux/code_font.h"
 #include "linux/navigation_lock.h"
+#include "linux/request_filter.h"
+#include "linux/startup.h"
 #include "linux/window_icon.h"
 
 namespace qw::linux_host {
@@ -56,7 +58,7 @@ Result<std::unique_ptr<HostWindow>> open_window(const config::ApplicationContext
   gtk_container_add(GTK_CONTAINER(host->window), GTK_WIDGET(host->view));
 
   const std::string page = app_uri_for_asset(definition.page);
-  webkit_web_view_load_uri(host->view, page.c_str());
+  load_behind_request_filter(host->view, page, end_with_failed_setup);
   if (definition.visible) gtk_widget_show_all(GTK_WIDGET(host->window));
   return Answer(std::move(host));
 }

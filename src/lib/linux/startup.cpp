@@ -24,6 +24,7 @@ namespace {
 constexpr int startup_failure_code = 101;
 constexpr std::size_t context_thread_stack = 8u << 20;  // 8 MiB, whatever the environment says
 constexpr const char* context_thread_name = "app-context";
+constexpr const char* setup_failure_prefix = "Failed to setup app: ";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -77,12 +78,18 @@ int run() {
   }
 
   static RunningApp app{std::move(*context), nullptr, {}};
-  if (auto problem = set_up(app)) return fail("Failed to setup app: " + *problem);
+  if (auto problem = set_up(app)) return fail(setup_failure_prefix + *problem);
   gtk_main();
   // The window has closed. Work still under way (a PDF export on its own thread) is
   // abandoned here rather than raced by the destructors that a normal exit would run.
   std::fflush(nullptr);
   std::_Exit(0);
+}
+
+void end_with_failed_setup(const std::string& problem) {
+  fail(setup_failure_prefix + problem);
+  std::fflush(stderr);
+  std::_Exit(startup_failure_code);
 }
 
 }  // namespace qw::linux_host
