@@ -7,20 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "spin_main_loop.h"
+
 namespace {
 
-// Runs the main loop until `done` holds, or fails the test after 30 s.
-template <typename Done>
-void spin_until(Done done) {
-  const gint64 deadline = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
-  while (!done()) {
-    g_main_context_iteration(nullptr, FALSE);
-    if (g_get_monotonic_time() > deadline) {
-      ADD_FAILURE() << "timed out";
-      return;
-    }
-  }
-}
+using qw::test::spin_until;
 
 void spin_for(gint64 milliseconds) {
   const gint64 end = g_get_monotonic_time() + milliseconds * 1000;
