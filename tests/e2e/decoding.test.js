@@ -18,26 +18,24 @@ async function decodingScript() {
   return outputFiles[0].text;
 }
 
-// Runs decodeText or admitFile over each case in the page.
+// In the page: decodeText or admitFile over each case.
+function decodeCases(decoding, name, inputs) {
+  return inputs.map(({ bytes, encoding, path }) => {
+    const data = new Uint8Array(bytes);
+    try {
+      return name === 'admitFile'
+        ? decoding.admitFile({ path, bytes: data, encoding })
+        : decoding.decodeText(data, { encoding });
+    } catch (error) {
+      return { failed: error.message };
+    }
+  });
+}
+
+// The module goes into the source of the function the page runs: the page's policy
+// refuses to evaluate text of its own.
 function runInPage(app, script, operation, cases) {
-  return app.run(
-    (source, name, inputs) => {
-      const decoding = new Function(`${source}; return quirewiseDecoding;`)();
-      return inputs.map(({ bytes, encoding, path }) => {
-        const data = new Uint8Array(bytes);
-        try {
-          return name === 'admitFile'
-            ? decoding.admitFile({ path, bytes: data, encoding })
-            : decoding.decodeText(data, { encoding });
-        } catch (error) {
-          return { failed: error.message };
-        }
-      });
-    },
-    script,
-    operation,
-    cases,
-  );
+  return app.run(`(name, inputs) => {\n${script};\nreturn (${decodeCases})(quirewiseDecoding, name, inputs);\n}`, operation, cases);
 }
 
 const windows1252High = [

@@ -162,7 +162,9 @@ export async function startApp({ binary = automationBinary, scriptTimeoutMs = 12
     },
   };
   try {
-    await app.waitFor(() => document.readyState === 'complete');
+    // The page loads once the host has its request filter in place, which may be after
+    // the session has begun.
+    await app.waitFor(() => location.protocol === 'quirewise:' && document.readyState === 'complete');
   } catch (error) {
     await app.quit().catch(() => {});
     throw new Error(`${error.message}\n${driverLog}`);

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { closeSync, constants, lstatSync, mkdirSync, openSync, writeFileSync } from 'node:fs';
-import { mkdtemp, mkdir, readFile, readdir, symlink, writeFile } from 'node:fs/promises';
+import { mkdtemp, mkdir, open, readFile, readdir, rm, symlink, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
@@ -56,6 +56,23 @@ describe('file commands', () => {
         message: `Path is outside the project root: ${outside}`,
         name: 'Error',
       });
+    }
+  });
+
+  test('a file larger than a reply can carry is refused with a clear text, unread', async () => {
+    const root = path.join(tree, 'proj');
+    // Sparse: a gibibyte that takes no room on disk.
+    const huge = await open(path.join(root, 'huge.bin'), 'w');
+    await huge.truncate(2 ** 30);
+    await huge.close();
+    try {
+      assert.deepEqual(await app.invoke('read_project_file', { root, path: 'huge.bin' }), {
+        ok: false,
+        message: 'File is too large to read: huge.bin (1073741824 bytes, more than the 536870912 that can be read)',
+        name: 'Error',
+      });
+    } finally {
+      await rm(path.join(root, 'huge.bin'));
     }
   });
 

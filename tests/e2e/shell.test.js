@@ -1,7 +1,7 @@
 // The shell: the page mounts from the compiled-in assets, the bridge answers, and the
 // view stays on the app's own scheme.
 import assert from 'node:assert/strict';
-import { mkdtemp, rm, symlink, writeFile } from 'node:fs/promises';
+import { mkdtemp, rm, stat, symlink, writeFile } from 'node:fs/promises';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
@@ -85,7 +85,12 @@ describe('application shell', () => {
   });
 
   test('an unknown command is refused with the host text', async () => {
-    for (const name of ['nope', 'LIST_PROJECT_FILES', 'list_project_files ', 'list_project_files\u0000']) {
+    // A lone surrogate is shown as U+FFFD, the way names that are not text are.
+    const names = [
+      'nope', 'LIST_PROJECT_FILES', 'list_project_files ', 'list_project_files\u0000',
+      'list_project_files\ud800xyz', 'list\ud800', '\udc00', 'read_project_file\udfff',
+    ];
+    for (const name of names) {
       const outcome = await app.run(async (command) => {
         try {
           await window.quirewiseHost.invoke(command, {});
@@ -94,8 +99,58 @@ describe('application shell', () => {
           return { settled: 'rejected', isError: error instanceof Error, message: error.message };
         }
       }, name);
-      assert.deepEqual(outcome, { settled: 'rejected', isError: true, message: `Command ${name} not found` });
+      assert.deepEqual(outcome, { settled: 'rejected', isError: true, message: `Command ${name.toWellFormed()} not found` });
     }
+  });
+
+  test('a command name or payload that is not well-formed text runs nothing', async () => {
+    const root = await mkdtemp(path.join(os.tmpdir(), 'quirewise-bridge-'));
+    try {
+      const target = path.join(root, 'written.docx');
+      const payload = JSON.stringify({ path: target, bytes: [1] });
+      const cases = [
+        // Through the page's entry, and posted to the handler past it.
+        ['entry', 'save_output_file\ud800', `Command save_output_file\ufffd not found`],
+        ['posted', 'save_output_file\ud800', `Command save_output_file\ufffd not found`],
+        ['posted with a cut payload', 'save_output_file', 'malformed command message', `${payload}\ud800`],
+      ];
+      for (const [how, command, message, rawPayload] of cases) {
+        const outcome = await app.run(async (how, command, args, rawPayload) => {
+          try {
+            if (how === 'entry') return { resolved: await window.quirewiseHost.invoke(command, args) };
+            const reply = await window.webkit.messageHandlers.quirewise.postMessage({
+              command,
+              payload: rawPayload ?? JSON.stringify(args),
+            });
+            return { reply };
+          } catch (error) {
+            return { message: error.message };
+          }
+        }, how, command, { path: target, bytes: [1] }, rawPayload ?? null);
+        const answer = outcome.reply?.error ?? outcome.message;
+        assert.equal(answer, message, how);
+        await assert.rejects(stat(target), { code: 'ENOENT' }, `${how}: nothing was written`);
+      }
+    } finally {
+      await rm(root, { recursive: true, force: true });
+    }
+  });
+
+  test('a reply that does not arrive fails the call instead of giving nothing', async () => {
+    // As WebKit delivers a reply that it could not carry.
+    const outcome = await app.run(async () => {
+      const channel = window.webkit.messageHandlers.quirewise;
+      const post = channel.postMessage;
+      channel.postMessage = async () => undefined;
+      try {
+        return { resolved: String(await window.quirewiseHost.invoke('read_project_file', { root: '/', path: 'x' })) };
+      } catch (error) {
+        return { message: error.message };
+      } finally {
+        channel.postMessage = post;
+      }
+    });
+    assert.deepEqual(outcome, { message: 'No reply from the host arrived for read_project_file' });
   });
 
   test('a refusal reaches the page as the whole host text', async () => {

@@ -16,20 +16,48 @@ function hostInvoke() {
   return host.invoke;
 }
 
+const isText = (value) => typeof value === 'string';
+const isByte = (value) => Number.isInteger(value) && value >= 0 && value <= 255;
+
+// What each command answers. A reply of another shape (nothing at all, say, when a
+// reply could not be carried) is a failure: it never reaches the caller as a value.
+const replyForms = new Map([
+  ['list_project_files', { name: 'a project listing', fits: (v) => Array.isArray(v?.files) && Array.isArray(v?.errors) }],
+  ['read_project_file', { name: 'bytes', fits: (v) => v instanceof Uint8Array || (Array.isArray(v) && v.every(isByte)) }],
+  ['pick_project_directory', { name: 'a path or null', fits: (v) => v === null || isText(v) }],
+  ['pick_save_path', { name: 'a path or null', fits: (v) => v === null || isText(v) }],
+  ['save_output_file', { name: 'null', fits: (v) => v === null }],
+  ['save_output_file_in_directory', { name: 'a path', fits: isText }],
+  ['open_output_directory', { name: 'null', fits: (v) => v === null }],
+  ['save_pdf_in_directory', { name: 'a path', fits: isText }],
+]);
+
+function describeReply(value) {
+  if (isText(value)) return JSON.stringify(value);
+  return value !== null && typeof value === 'object' ? Object.prototype.toString.call(value) : String(value);
+}
+
 /**
- * Calls one host command by name and gives its JSON reply unchanged.
+ * Calls one host command by name and gives its JSON reply unchanged, once it has the
+ * command's form.
  * @param {string} command
  * @param {object} [args]
  */
 export async function invokeCommand(command, args = {}) {
   const invoke = hostInvoke();
+  let reply;
   try {
-    return await invoke(command, args);
+    reply = await invoke(command, args);
   } catch (reason) {
     // The shell rejects with an Error carrying the host's text; a bare text is the
     // same failure in another wrapper.
     throw new Error(reason instanceof Error ? reason.message : String(reason));
   }
+  const form = replyForms.get(command);
+  if (form && !form.fits(reply)) {
+    throw new Error(`Host reply to ${command} is not ${form.name}: ${describeReply(reply)}`);
+  }
+  return reply;
 }
 
 /** Bytes go to the host as plain arrays of numbers 0..255. */

@@ -20,7 +20,8 @@ struct Asset {
 
 struct AssetTable {
   std::span<const Asset> assets;
-  // Script-source expressions for a content security policy ('sha256-…'); none is applied.
+  // Script-source expressions for a content security policy ('sha256-…'). The policy
+  // served with the assets names none: the page has no inline script.
   std::vector<std::string> script_hashes;
   // Per-page additions to script_hashes, keyed by page path; empty for this front end.
   std::map<std::string, std::vector<std::string>, std::less<>> page_hashes;

@@ -10,6 +10,7 @@
 
 #include "core/canonical_path.h"
 #include "core/path_walk.h"
+#include "core/readable_file_size.h"
 
 namespace qw {
 
@@ -112,6 +113,7 @@ Result<Bytes> read_project_file(const std::string& root, const std::string& path
   if (S_ISDIR(info.st_mode)) return Result<Bytes>::failure(os_error_text(EISDIR));
   if (!S_ISREG(info.st_mode)) return Result<Bytes>::failure(not_regular_file_text + path);
 
+  if (auto refusal = oversized_file_refusal(info, path)) return Result<Bytes>::failure(std::move(*refusal));
   auto readable = open_walked_for_reading(walked.value());
   if (!readable.ok()) return Result<Bytes>::failure(readable.error());
   return read_to_end(readable.value(), static_cast<std::uint64_t>(info.st_size));

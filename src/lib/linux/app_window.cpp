@@ -9,6 +9,8 @@
 #include "linux/navigation_lock.h"
 #include "linux/page_recovery.h"
 #include "linux/process_exit.h"
+#include "linux/request_filter.h"
+#include "linux/startup.h"
 #include "linux/window_icon.h"
 
 namespace qw::linux_host {
@@ -61,7 +63,7 @@ Result<std::unique_ptr<HostWindow>> open_window(const config::ApplicationContext
 
   const std::string page = app_uri_for_asset(definition.page);
   recover_page_when_its_process_ends(*host, page);
-  webkit_web_view_load_uri(host->view, page.c_str());
+  load_behind_request_filter(host->view, page, end_with_failed_setup);
   if (definition.visible) gtk_widget_show_all(GTK_WIDGET(host->window));
   return Answer(std::move(host));
 }

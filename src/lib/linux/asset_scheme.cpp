@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/app_origin.h"
+#include "core/content_policy.h"
 #include "core/mime_type.h"
 #include "linux/bench_hooks.h"
 
@@ -30,6 +31,7 @@ void finish_with_content(WebKitURISchemeRequest* request, std::string content, s
   // or module scripts and style sheets are refused.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", type.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", app_content_security_policy().c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   webkit_uri_scheme_request_finish_with_response(request, response);

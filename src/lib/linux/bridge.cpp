@@ -128,19 +128,46 @@ class ScriptReply final : public CommandReply {
   bool answered_ = false;  // set and read by the one thread that answers and then destroys
 };
 
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
+// The whole text of a JS string as UTF-8.
+std::string utf8_of(JSCValue* string) {
+  // By length: a NUL in a command name must not cut it short into another name.
+  GBytes* bytes = jsc_value_to_string_as_bytes(string);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data ? data : "", size);
+  g_bytes_unref(bytes);
+  return text;
+}
+
+// A string of the page's message. JavaScriptCore's UTF-8 stops at a lone surrogate, so
+// "list_project_files\ud800x" would arrive cut short as a real command's name: such a
+// string is taken whole, with U+FFFD in place of each lone surrogate, and marked.
+struct MessageString {
+  std::string text;
+  bool well_formed = true;
+};
+
+bool is_well_formed(JSCValue* string) {
+  JSCValue* answer = jsc_value_object_invoke_method(string, "isWellFormed", G_TYPE_NONE);
+  const bool well_formed = jsc_value_is_boolean(answer) && jsc_value_to_boolean(answer);
+  g_object_unref(answer);
+  return well_formed;
+}
+
+std::optional<MessageString> string_property(JSCValue* object, const char* name) {
   JSCValue* property = jsc_value_object_get_property(object, name);
-  std::optional<std::string> text;
+  std::optional<MessageString> string;
   if (jsc_value_is_string(property)) {
-    // By length: a NUL in a command name must not cut it short into another name.
-    GBytes* bytes = jsc_value_to_string_as_bytes(property);
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    text.emplace(data ? data : "", size);
-    g_bytes_unref(bytes);
+    if (is_well_formed(property)) {
+      string.emplace(utf8_of(property));
+    } else {
+      JSCValue* repaired = jsc_value_object_invoke_method(property, "toWellFormed", G_TYPE_NONE);
+      string.emplace(utf8_of(repaired), false);
+      g_object_unref(repaired);
+    }
   }
   g_object_unref(property);
-  return text;
+  return string;
 }
 
 bool true_property(JSCValue* object, const char* name) {
@@ -150,19 +177,21 @@ bool true_property(JSCValue* object, const char* name) {
   return set;
 }
 
-// The page's message: {command, payload: JSON text} or {command, bytes: true}.
+// The page's message: {command, payload: JSON text} or {command, bytes: true}. A name
+// that is not well-formed arrives whole with U+FFFD in it, so it matches no command
+// (all are ASCII) and the not-found refusal names all of it; a payload must be whole.
 std::optional<CommandCall> read_call(JSCValue* message) {
   if (!jsc_value_is_object(message)) return std::nullopt;
   auto command = string_property(message, "command");
   if (!command) return std::nullopt;
   CommandCall call;
-  call.name = std::move(*command);
+  call.name = std::move(command->text);
   if (true_property(message, "bytes")) {
     call.payload.form = CommandPayload::Form::bytes;
   } else {
     auto payload = string_property(message, "payload");
-    if (!payload) return std::nullopt;
-    call.payload.json_text = std::move(*payload);
+    if (!payload || !payload->well_formed) return std::nullopt;
+    call.payload.json_text = std::move(payload->text);
   }
   return call;
 }

@@ -9,7 +9,8 @@ const char* const bridge_shim_script = R"js(
 // {text: the bytes, all ASCII} or {base64: text}, handed on as a Uint8Array of those
 // bytes; it rejects with {error: text}, and the page gets an Error whose message is
 // exactly that text. A failure of WebKit's own arrives as an Error too, passed on with
-// its message.
+// its message. Anything else (a reply WebKit could not carry arrives as undefined) is
+// a failure as well, never a value.
 (() => {
   const channel = window.webkit.messageHandlers.quirewise;
   const encoder = new TextEncoder();
@@ -31,7 +32,7 @@ const char* const bridge_shim_script = R"js(
       if (typeof reply.text === 'string') return encoder.encode(reply.text);
       if (typeof reply.base64 === 'string') return Uint8Array.fromBase64(reply.base64);
     }
-    return reply;
+    throw new Error(`No reply from the host arrived for ${message.command}`);
   }
   window.quirewiseHost = { invoke };
 })();

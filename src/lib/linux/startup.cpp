@@ -25,6 +25,7 @@ namespace {
 constexpr int startup_failure_code = 101;
 constexpr std::size_t context_thread_stack = 8u << 20;  // 8 MiB, whatever the environment says
 constexpr const char* context_thread_name = "app-context";
+constexpr const char* setup_failure_prefix = "Failed to setup app: ";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -78,9 +79,15 @@ int run() {
   }
 
   static RunningApp app{std::move(*context), nullptr, {}};
-  if (auto problem = set_up(app)) return fail("Failed to setup app: " + *problem);
+  if (auto problem = set_up(app)) return fail(setup_failure_prefix + *problem);
   gtk_main();
   exit_after_window_closed();
+}
+
+void end_with_failed_setup(const std::string& problem) {
+  fail(setup_failure_prefix + problem);
+  std::fflush(stderr);
+  std::_Exit(startup_failure_code);
 }
 
 }  // namespace qw::linux_host

@@ -4,9 +4,11 @@
 #include <sched.h>
 #include <stdio.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -14,6 +16,7 @@
 
 #include "core/canonical_path.h"
 #include "core/project_listing.h"
+#include "core/readable_file_size.h"
 #include "test_tree.h"
 
 namespace {
@@ -172,6 +175,27 @@ TEST_F(ReadingTree, EveryListedPathReadsBack) {
                        }));
   // By its absolute path too, which no single system call could take.
   EXPECT_EQ(outcome_of(t.path("proj"), t.path(long_path)), "beyond PATH_MAX");
+}
+
+TEST(ProjectFileReading, SizeBoundLetsThroughUpToTheBridgesLimit) {
+  const std::uint64_t bound = qw::max_readable_file_bytes;
+  struct stat info {};
+  for (const std::uint64_t size : {std::uint64_t{0}, bound}) {
+    info.st_size = static_cast<off_t>(size);
+    EXPECT_EQ(qw::oversized_file_refusal(info, "a.bin"), std::nullopt) << size;
+  }
+  info.st_size = static_cast<off_t>(bound + 1);
+  EXPECT_EQ(qw::oversized_file_refusal(info, "a.bin"),
+            "File is too large to read: a.bin (536870913 bytes, more than the 536870912 that can be read)");
+}
+
+TEST_F(ReadingTree, FileAboveTheBoundIsRefusedUnread) {
+  // Sparse: a gibibyte that takes no room on disk, and none in memory unless read.
+  t.file("proj/huge.bin");
+  ASSERT_EQ(::truncate(t.path("proj/huge.bin").c_str(), off_t{1} << 30), 0);
+  const auto result = qw::read_project_file(t.path("proj"), "huge.bin");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "File is too large to read: huge.bin (1073741824 bytes, more than the 536870912 that can be read)");
 }
 
 TEST_F(ReadingTree, PermissionsAreJudgedOnlyInsideTheRoot) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../core/test_tree.h"
+#include "spin_main_loop.h"
 #include "core/printed_file_check.h"
 #include "linux/host_window.h"
 #include "linux/main_thread.h"
@@ -17,18 +18,7 @@
 
 namespace {
 
-// Runs the main loop until `done` holds, or fails the test after 30 s.
-template <typename Done>
-void spin_until(Done done) {
-  const gint64 deadline = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
-  while (!done()) {
-    g_main_context_iteration(nullptr, FALSE);
-    if (g_get_monotonic_time() > deadline) {
-      ADD_FAILURE() << "timed out";
-      return;
-    }
-  }
-}
+using qw::test::spin_until;
 
 // A window with a web view showing two short pages.
 class PdfPrint : public ::testing::Test {

@@ -171,6 +171,32 @@ test('a rejection reaches the caller with exactly the host text', async () => {
   }
 });
 
+test('a reply not of the command\'s form is a failure, never a value', async () => {
+  const cases = [
+    ['read_project_file', undefined, 'Host reply to read_project_file is not bytes: undefined'],
+    ['read_project_file', null, 'Host reply to read_project_file is not bytes: null'],
+    ['read_project_file', { text: 'x' }, 'Host reply to read_project_file is not bytes: [object Object]'],
+    ['read_project_file', [1, 256], 'Host reply to read_project_file is not bytes: [object Array]'],
+    ['list_project_files', undefined, 'Host reply to list_project_files is not a project listing: undefined'],
+    ['list_project_files', { files: [] }, 'Host reply to list_project_files is not a project listing: [object Object]'],
+    ['pick_project_directory', undefined, 'Host reply to pick_project_directory is not a path or null: undefined'],
+    ['pick_save_path', 7, 'Host reply to pick_save_path is not a path or null: 7'],
+    ['save_output_file', undefined, 'Host reply to save_output_file is not null: undefined'],
+    ['save_output_file_in_directory', null, 'Host reply to save_output_file_in_directory is not a path: null'],
+    ['open_output_directory', '', 'Host reply to open_output_directory is not null: ""'],
+    ['save_pdf_in_directory', undefined, 'Host reply to save_pdf_in_directory is not a path: undefined'],
+  ];
+  for (const [command, reply, message] of cases) {
+    installFakeHost({ [command]: () => reply });
+    await assert.rejects(invokeCommand(command, {}), { message }, `${command} ${message}`);
+  }
+  // The wrappers fail the same way: no TypedArray error, no empty file.
+  installFakeHost({ read_project_file: () => undefined });
+  await assert.rejects(createProjectSource('/p').readFile({ path: 'a' }), {
+    message: 'Host reply to read_project_file is not bytes: undefined',
+  });
+});
+
 test('a page without the host entry fails clearly instead of with a type error', async () => {
   await assert.rejects(invokeCommand('list_project_files', { root: '/p' }), {
     message: 'quirewise host bridge is not available',
