@@ -4,7 +4,7 @@
 // results are still taken strictly in scan order.
 
 /** The bounds when the caller gives none: files and listed bytes in flight. */
-export const defaultReadAhead = Object.freeze({ maxFiles: 32, maxBytes: 8 << 20 });
+export const defaultReadAhead = Object.freeze({ maxFiles: 64, maxBytes: 8 << 20 });
 
 // A read that settles to its bytes or to its failure, never rejecting: reads that are
 // discarded unread (a stopped run) must not surface as unhandled rejections.
