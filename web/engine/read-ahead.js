@@ -1,7 +1,7 @@
-// Reads issued ahead of the file in hand. Each call to the host costs far more in
-// process wake-ups when it is awaited alone than when several are under way, so the
-// next few readable files are requested while the current one is processed; their
-// results are still taken strictly in scan order.
+// Reads issued ahead of the file in hand. A source's read may be a round trip to another
+// process, which costs far more awaited alone than with several under way, so the next
+// readable files are requested while the current one is processed; their results are
+// still taken strictly in scan order.
 
 /** The bounds when the caller gives none: files and listed bytes in flight. */
 export const defaultReadAhead = Object.freeze({ maxFiles: 64, maxBytes: 8 << 20 });

@@ -411,8 +411,9 @@ test('cancellation takes effect only at its checkpoints, with or without reads a
         if (readAhead.maxFiles === 1) {
           assert.deepEqual(source.calls, calls, label);
         } else {
+          const ahead = source.calls.slice(calls.length);
           assert.deepEqual(source.calls.slice(0, calls.length), calls, label);
-          assert.deepEqual(source.calls.slice(calls.length), readsAll.filter((call) => !calls.includes(call)).slice(0, source.calls.length - calls.length), label);
+          assert.deepEqual(ahead, readsAll.filter((call) => !calls.includes(call)).slice(0, ahead.length), label);
         }
         // Reads still under way when the run stopped settle unread, failures included.
         for (const read of source.pending.splice(0)) read.release();
