@@ -1,9 +1,14 @@
-// Times the listing and reading commands' bodies on a prepared tree:
-//   host_files_bench make-tree DIR      100,000 files in 1,100 directories
-//   host_files_bench list DIR RUNS      list_project_files + its JSON text
-//   host_files_bench read DIR RUNS      read_project_file of every listed file, and of
-//                                       one 5 MiB file, each with its JSON reply text
+// Times the listing and reading commands' bodies on a prepared tree, each with its
+// reply made as the Linux bridge makes it: a JavaScript string in a context of its own
+// (the listing's JSON text; a file's bytes as they are when all ASCII, else their base64
+// text), which is what WebKit then carries to the page.
+//   host_files_bench make-tree DIR [THOUSANDS]   THOUSANDS x 1,000 files (default 100)
+//                                                and one 5 MiB file
+//   host_files_bench list DIR RUNS               list_project_files and its reply
+//   host_files_bench read DIR RUNS               read_project_file of every listed file,
+//                                                and of the 5 MiB file, with their replies
 #include <fcntl.h>
+#include <jsc/jsc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json_text.h"
+#include "core/base64_text.h"
 #include "core/listing_json.h"
 #include "core/project_file_reading.h"
 #include "core/project_listing.h"
@@ -27,6 +32,22 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The reply's string made and let go of, as the bridge does for every reply.
+void make_reply_string(JSCContext* context, const void* data, std::size_t size) {
+  GBytes* wrapped = g_bytes_new_static(data, size);
+  g_object_unref(jsc_value_new_string_from_bytes(context, wrapped));
+  g_bytes_unref(wrapped);
+}
+
+// A byte reply: the bytes themselves when every one is ASCII, else their base64 text.
+void make_byte_reply(JSCContext* context, const std::vector<std::uint8_t>& bytes) {
+  std::uint8_t seen = 0;
+  for (const std::uint8_t byte : bytes) seen |= byte;
+  if (seen < 0x80) return make_reply_string(context, bytes.data(), bytes.size());
+  const std::string text = qw::base64_text(bytes);
+  make_reply_string(context, text.data(), text.size());
+}
+
 void write_file(const std::string& path, std::size_t size) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) std::exit(1);
@@ -36,10 +57,10 @@ void write_file(const std::string& path, std::size_t size) {
   ::close(fd);
 }
 
-int make_tree(const std::string& root) {
+int make_tree(const std::string& root, int thousands) {
   ::mkdir(root.c_str(), 0755);
-  // 100 top directories, each with 10 subdirectories of 100 files: 100,000 files.
-  for (int top = 0; top < 100; ++top) {
+  // Top directories each with 10 subdirectories of 100 files: 1,000 files apiece.
+  for (int top = 0; top < thousands; ++top) {
     const std::string a = root + "/pkg" + std::to_string(top);
     ::mkdir(a.c_str(), 0755);
     for (int sub = 0; sub < 10; ++sub) {
@@ -52,7 +73,7 @@ int make_tree(const std::string& root) {
   return 0;
 }
 
-int list(const std::string& root, int runs) {
+int list(JSCContext* context, const std::string& root, int runs) {
   double best = 1e9;
   std::size_t files = 0, text = 0;
   for (int i = 0; i < runs; ++i) {
@@ -60,15 +81,17 @@ int list(const std::string& root, int runs) {
     auto listing = qw::list_project_files(root);
     if (!listing.ok()) return 1;
     files = listing.value().files.size();
-    text = qw::write_project_listing_json(listing.value()).size();
+    const std::string json = qw::write_project_listing_json(listing.value());
+    make_reply_string(context, json.data(), json.size());
+    text = json.size();
     best = std::min(best, seconds_since(start));
   }
-  std::printf("list_project_files+json  %zu files  best of %d  %.3f s  (%.1f MB of JSON)\n", files, runs, best,
+  std::printf("list_project_files+reply  %zu files  best of %d  %.3f s  (%.1f MB of JSON)\n", files, runs, best,
               text / 1e6);
   return 0;
 }
 
-int read(const std::string& root, int runs) {
+int read(JSCContext* context, const std::string& root, int runs) {
   auto listing = qw::list_project_files(root);
   if (!listing.ok()) return 1;
   double best_small = 1e9, best_big = 1e9;
@@ -80,7 +103,7 @@ int read(const std::string& root, int runs) {
       if (file.path == "big.txt") continue;
       auto bytes = qw::read_project_file(root, file.path);
       if (!bytes.ok()) return 1;
-      const std::string text = qw::json::byte_array_text(bytes.value());
+      make_byte_reply(context, bytes.value());
       small_bytes += bytes.value().size();
     }
     best_small = std::min(best_small, seconds_since(start));
@@ -88,13 +111,13 @@ int read(const std::string& root, int runs) {
     auto big = qw::read_project_file(root, "big.txt");
     if (!big.ok()) return 1;
     big_bytes = big.value().size();
-    const std::string text = qw::json::byte_array_text(big.value());
+    make_byte_reply(context, big.value());
     best_big = std::min(best_big, seconds_since(start));
   }
   const std::size_t count = listing.value().files.size() - 1;
-  std::printf("read_project_file+json   %zu small files  %.3f s  %.0f files/s  %.1f MB/s\n", count, best_small,
+  std::printf("read_project_file+reply   %zu small files  %.3f s  %.0f files/s  %.1f MB/s\n", count, best_small,
               count / best_small, small_bytes / best_small / 1e6);
-  std::printf("read_project_file+json   one %.1f MiB file  %.4f s  %.1f MB/s\n", big_bytes / 1048576.0, best_big,
+  std::printf("read_project_file+reply   one %.1f MiB file  %.4f s  %.1f MB/s\n", big_bytes / 1048576.0, best_big,
               big_bytes / best_big / 1e6);
   return 0;
 }
@@ -102,10 +125,18 @@ int read(const std::string& root, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::string(argv[1]) == "make-tree") return make_tree(argv[2]);
-  const int runs = argc >= 4 ? std::atoi(argv[3]) : 5;
-  if (argc >= 3 && std::string(argv[1]) == "list") return list(argv[2], runs);
-  if (argc >= 3 && std::string(argv[1]) == "read") return read(argv[2], runs);
-  std::fprintf(stderr, "usage: host_files_bench make-tree|list|read DIR [RUNS]\n");
-  return 2;
+  const int number = argc >= 4 ? std::atoi(argv[3]) : 0;
+  if (argc >= 3 && std::string(argv[1]) == "make-tree") return make_tree(argv[2], number > 0 ? number : 100);
+  const int runs = number > 0 ? number : 5;
+  JSCContext* context = jsc_context_new();
+  int status = 2;
+  if (argc >= 3 && std::string(argv[1]) == "list") {
+    status = list(context, argv[2], runs);
+  } else if (argc >= 3 && std::string(argv[1]) == "read") {
+    status = read(context, argv[2], runs);
+  } else {
+    std::fprintf(stderr, "usage: host_files_bench make-tree DIR [THOUSANDS] | list DIR [RUNS] | read DIR [RUNS]\n");
+  }
+  g_object_unref(context);
+  return status;
 }

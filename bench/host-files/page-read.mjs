@@ -1,10 +1,30 @@
-// The listing and reading commands as the page sees them: through the bridge, with
-// the reply parsed. Usage: xvfb-run -a node bench/host-files/page-read.mjs TREE
-import { startApp } from '../../tests/e2e/harness.js';
+// The listing and reading commands as the page sees them, through the bridge: the
+// listing's JSON reply parsed, a file's reply turned into its bytes. Then the host's
+// resident memory around three listings of the tree: 1 s after each, and 10 s after,
+// by when JavaScriptCore has collected the reply's string in the host.
+//   xvfb-run -a node bench/host-files/page-read.mjs TREE [AUTOMATION_BINARY]
+import { automationBinary, startApp } from '../../tests/e2e/harness.js';
+import { descendantPids, residentMiB, resetPeak } from '../process-memory.mjs';
 
 const tree = process.argv[2];
-const app = await startApp({ scriptTimeoutMs: 600000 });
+const binary = process.argv[3] ?? automationBinary;
+const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const app = await startApp({ binary, scriptTimeoutMs: 600000 });
 try {
+  const [host] = descendantPids('quirewise-autom');
+  const memory = [];
+  await wait(1000);
+  memory.push({ when: 'started', soon: residentMiB(host).now });
+  for (let round = 1; round <= 3; round += 1) {
+    resetPeak(host);
+    const files = await app.run(async (root) => (await window.quirewiseHost.invoke('list_project_files', { root })).files.length, tree);
+    await wait(1000);
+    const soon = residentMiB(host);
+    await wait(9000);
+    memory.push({ when: `listing ${round} (${files} files)`, peak: soon.peak, soon: soon.now, later: residentMiB(host).now });
+  }
+
   const figures = await app.run(async (root) => {
     const invoke = window.quirewiseHost.invoke;
     const best = async (runs, fn) => {
@@ -45,6 +65,11 @@ try {
     `page: read_project_file          one ${(f.bigBytes / 1048576).toFixed(1)} MiB file  ${(f.bigMs / 1000).toFixed(3)} s  ` +
       `${(f.bigBytes / (f.bigMs / 1000) / 1e6).toFixed(1)} MB/s`,
   );
+  const mib = (value) => (value === undefined ? '' : `${value.toFixed(0)} MiB`).padStart(9);
+  console.log(`host resident memory                 peak     1 s after  10 s after`);
+  for (const { when, peak, soon, later } of memory) {
+    console.log(`  ${when.padEnd(32)} ${mib(peak)} ${mib(soon)} ${mib(later)}`);
+  }
 } finally {
   await app.quit();
 }

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Listing 100,000 files with list_project_files against find on the same tree, and
-# read_project_file throughput, in one run. Usage: bash bench/host-files/run.sh [TREE]
+# Listing 200,000 files with list_project_files against find on the same tree, and
+# read_project_file throughput, each with its reply made as the bridge makes it; then
+# the same through the page, with the host's memory around three listings.
+# Usage: bash bench/host-files/run.sh [TREE] [OTHER_AUTOMATION_BINARY]
+# With a second build (the branch point, say), its page figures follow for comparison.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-tree="${1:-/tmp/quirewise-bench-tree}"
+tree="${1:-/tmp/quirewise-bench-tree-200k}"
+other="${2:-}"
 runs=5
 
 cmake -S . -B build >/dev/null
 cmake --build build --target host_files_bench -j3 >/dev/null
 bench=build/bench/host-files/host_files_bench
-[ -d "$tree" ] || "$bench" make-tree "$tree"
+[ -d "$tree" ] || "$bench" make-tree "$tree" 200
 
 echo "tree: $tree ($(find "$tree" -type f | wc -l) files), best of $runs runs, warm cache"
 "$bench" list "$tree" "$runs"
@@ -32,6 +36,10 @@ echo "find -printf '%P %s' (names and sizes)    $(best_of find "$tree" -printf '
 
 if [ -f tests/e2e/harness.js ] && [ -x build/src/main/quirewise-automation ]; then
   dbus-run-session -- xvfb-run -a node bench/host-files/page-read.mjs "$tree"
+  if [ -n "$other" ]; then
+    echo "the same with $other:"
+    dbus-run-session -- xvfb-run -a node bench/host-files/page-read.mjs "$tree" "$other"
+  fi
 else
   echo "page: no e2e harness or automation build here; only the C++ bodies were measured"
 fi

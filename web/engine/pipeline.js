@@ -8,6 +8,7 @@ import { detectLanguage } from './languages.js';
 import { stripComments } from './stripper.js';
 import { LineSelector, createSummary, detachedLine } from './selection.js';
 import { paginate } from './layout.js';
+import { createReadAhead, defaultReadAhead } from './read-ahead.js';
 
 const CANCEL_MESSAGE = 'Extraction cancelled';
 
@@ -43,28 +44,36 @@ const SHARED_TEXT_LIMIT = 1 << 20;
 // refuses what is not a positive integer instead of silently selecting everything.
 const isUnlimited = (linesToExtract) => linesToExtract === Infinity;
 
-/**
- * Takes one scanned file through the ignore test, the filter, reading, admission,
- * language detection and stripping, and records its fate in the summary. Returns the
- * stripper's result with the length of the text it came from, or null when the file
- * was left out.
- */
-async function processFile(file, run) {
-  const { source, options, summary, matcher, filters } = run;
+// What leaves a scanned file out before it is read: the ignore test, then the filter.
+// Null for a file that is to be read. Pure, so it may be asked ahead of the file in hand.
+function outcomeBeforeRead(file, { matcher, filters }) {
   const decision = matcher.test(file.path);
-  if (decision.ignored) {
-    summary.ignoreFile(file.path, decision.reason);
-    return null;
-  }
+  if (decision.ignored) return { ignored: true, reason: decision.reason };
   if (filters.size > 0 && !filters.has(file.extension) && !filters.has(file.name.toLowerCase())) {
-    summary.skipFile(file.path, 'filtered by extension/name');
+    return { ignored: false, reason: 'filtered by extension/name' };
+  }
+  return null;
+}
+
+/**
+ * Takes one scanned file, planned by the read-ahead, through its outcome before reading,
+ * its read, admission, language detection and stripping, and records its fate in the
+ * summary. Returns the stripper's result with the length of the text it came from, or
+ * null when the file was left out.
+ */
+async function processFile({ file, decision, outcome }, run) {
+  const { options, summary } = run;
+  if (decision) {
+    if (decision.ignored) summary.ignoreFile(file.path, decision.reason);
+    else summary.skipFile(file.path, decision.reason);
     return null;
   }
 
   let admission;
   try {
-    const bytes = await source.readFile(file);
-    admission = admitFile({ path: file.path, bytes, encoding: options.encoding });
+    const read = await outcome;
+    if ('failure' in read) throw read.failure;
+    admission = admitFile({ path: file.path, bytes: read.bytes, encoding: options.encoding });
   } catch (failure) {
     summary.skipFile(file.path, `read error: ${messageOf(failure)}`);
     return null;
@@ -101,10 +110,12 @@ function unlimitedSelection(lines) {
 }
 
 /**
- * Runs one extraction.
- * @param {{source: object, overrides?: object, onProgress?: Function, signal?: {aborted: boolean}}} request
+ * Runs one extraction. `readAhead` bounds the reads in flight (`maxFiles`, `maxBytes`
+ * of listed sizes); a `maxFiles` of 1 reads each file only after the previous one is
+ * finished.
+ * @param {{source: object, overrides?: object, onProgress?: Function, signal?: {aborted: boolean}, readAhead?: {maxFiles?: number, maxBytes?: number}}} request
  */
-export async function runExtraction({ source, overrides, onProgress, signal } = {}) {
+export async function runExtraction({ source, overrides, onProgress, signal, readAhead } = {}) {
   const report = (event) => {
     if (onProgress) onProgress(event);
   };
@@ -139,7 +150,13 @@ export async function runExtraction({ source, overrides, onProgress, signal } = 
     ? null
     : new LineSelector({ limit: options.linesToExtract, mode: options.selectionMode });
   const allLines = [];
-  const run = { source, options, summary, matcher, filters };
+  const run = { options, summary };
+  const plans = createReadAhead(scan.files, {
+    decide: (file) => outcomeBeforeRead(file, { matcher, filters }),
+    read: (file) => source.readFile(file),
+    maxFiles: readAhead?.maxFiles ?? defaultReadAhead.maxFiles,
+    maxBytes: readAhead?.maxBytes ?? defaultReadAhead.maxBytes,
+  });
   let commentLines = 0;
   let blankLines = 0;
   let sharedText = 0;
@@ -148,7 +165,7 @@ export async function runExtraction({ source, overrides, onProgress, signal } = 
   for (const file of scan.files) {
     checkCancelled(signal);
     summary.considerFile();
-    const processed = await processFile(file, run);
+    const processed = await processFile(plans.next(), run);
     if (processed) {
       const { stripped, textLength } = processed;
       commentLines += stripped.commentLines;

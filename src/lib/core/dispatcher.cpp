@@ -1,5 +1,7 @@
 #include "core/dispatcher.h"
 
+#include "core/free_memory.h"
+
 namespace qw {
 
 ArgumentReader::ArgumentReader(const CommandCall& call)
@@ -68,7 +70,9 @@ Result<std::reference_wrapper<HostWindow>> ArgumentReader::calling_window() cons
 }
 
 void answer_call(CommandCall& call, std::string json_text) {
+  const bool large = json_text.size() >= large_reply_bytes;
   if (auto reply = std::move(call.reply)) reply->answer(std::move(json_text));
+  if (large) return_free_memory();
 }
 
 void answer_call_with_bytes(CommandCall& call, std::vector<std::uint8_t> bytes) {

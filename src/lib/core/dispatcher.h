@@ -154,7 +154,11 @@ void run_command(CommandCall call) {
       if constexpr (is_byte_array_reply<Reply>()) {
         answer_call_with_bytes(call, std::move(outcome.value()));
       } else {
-        answer_call(call, Reply(outcome.value()));
+        std::string text = Reply(outcome.value());
+        // Once written, the value goes before the reply does: a listing's records must
+        // not outlive its text, nor sit in the heap when its free memory is given back.
+        { auto released = std::move(outcome.value()); }
+        answer_call(call, std::move(text));
       }
     } else {
       reject_call(call, outcome.error());

@@ -17,13 +17,20 @@ struct Outcome {
   int answers = 0;
   std::string answered;  // JSON text of an answer
   std::string rejected;  // text of a rejection
+  bool records_held_at_answer = false;
   std::promise<void> settled;
 };
+
+// Stands in for a listing's records, which may be large: is any still alive?
+std::weak_ptr<int> records_held;
 
 class RecordingReply : public CommandReply {
  public:
   explicit RecordingReply(std::shared_ptr<Outcome> outcome) : outcome_(std::move(outcome)) {}
-  void answer(std::string json_text) override { settle(std::move(json_text), {}); }
+  void answer(std::string json_text) override {
+    outcome_->records_held_at_answer = !records_held.expired();
+    settle(std::move(json_text), {});
+  }
   void reject(std::string error_text) override { settle({}, std::move(error_text)); }
 
  private:
@@ -72,6 +79,18 @@ Result<std::string> print_window(HostWindow& window, std::string directory, std:
   return directory + "/" + file_name + " printed";
 }
 
+struct Records {
+  std::shared_ptr<int> held = std::make_shared<int>(0);
+};
+
+Result<Records> list_records() {
+  Records records;
+  records_held = records.held;
+  return records;
+}
+
+std::string records_reply(const Records&) { return "{\"files\":[]}"; }
+
 const std::vector<CommandRow> rows = {
     inline_command<join_paths, reply::string_reply, arg::String<"root">, arg::String<"path">>("read_project_file"),
     inline_command<start_folder, reply::optional_string_reply, arg::String<"defaultName">,
@@ -80,6 +99,7 @@ const std::vector<CommandRow> rows = {
                    arg::Bytes<"bytes">>("save_output_file_in_directory"),
     inline_command<echo_bytes, reply::byte_array_reply, arg::Bytes<"bytes">>("echo_bytes"),
     inline_command<nothing, reply::null_reply>("pick_project_directory"),
+    inline_command<list_records, records_reply>("list_project_files"),
     task_command<print_window, reply::string_reply, arg::CallingWindow, arg::String<"directory">,
                  arg::String<"fileName">>("save_pdf_in_directory"),
 };
@@ -215,6 +235,12 @@ TEST(Dispatcher, AnswersInTheCommandsReplyForm) {
     EXPECT_EQ(result.outcome->rejected, "") << c.payload;
     EXPECT_EQ(result.outcome->answered, c.answered) << c.payload;
   }
+}
+
+TEST(Dispatcher, LetsTheValueGoBeforeItsReplyIsSent) {
+  auto result = dispatch("list_project_files", "{}");
+  EXPECT_EQ(result.outcome->answered, R"({"files":[]})");
+  EXPECT_FALSE(result.outcome->records_held_at_answer);
 }
 
 TEST(Dispatcher, RejectsWithTheBodysErrorTextUnchanged) {

@@ -78,3 +78,18 @@ test('a project on disk is extracted through a file-system source', async () => 
   assert.equal(events.filter((phase) => phase === 'extract').length, 11);
   assert.deepEqual([events[0], events.at(-1)], ['scan', 'done']);
 });
+
+test('reading ahead changes nothing of a run on disk', async () => {
+  const runWith = async (readAhead) => {
+    const events = [];
+    const result = await runExtraction({
+      source: createFsProjectSource(root),
+      onProgress: (event) => events.push(event),
+      readAhead,
+    });
+    return { events, summary: result.summary.toJSON(), selection: result.selection, model: result.model };
+  };
+  const sequential = await runWith({ maxFiles: 1 });
+  assert.deepEqual(await runWith(undefined), sequential);
+  assert.deepEqual(await runWith({ maxFiles: 3, maxBytes: 64 }), sequential);
+});

@@ -1,15 +1,18 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { runExtraction } from '../../../web/engine/pipeline.js';
+import { defaultReadAhead } from '../../../web/engine/read-ahead.js';
 
 const encoder = new TextEncoder();
 
 /**
  * An in-memory ProjectSource. `files` maps a path to its content: a text, bytes, or an
- * Error that reading the file fails with. `calls` records every call in order.
+ * Error that reading the file fails with. `calls` records every call in order. With
+ * `held`, a read settles only when the test releases it from `pending`.
  */
-function memorySource(files, { errors = [], failList, sizes = {}, onCall } = {}) {
+function memorySource(files, { errors = [], failList, sizes = {}, onCall, held = false } = {}) {
   const calls = [];
+  const pending = [];
   const contents = new Map(Object.entries(files));
   const listed = [...contents.keys()].map((path) => {
     const name = path.slice(path.lastIndexOf('/') + 1);
@@ -18,8 +21,14 @@ function memorySource(files, { errors = [], failList, sizes = {}, onCall } = {})
     const size = sizes[path] ?? (typeof content === 'string' ? encoder.encode(content).length : content.length ?? 0);
     return { path, name, extension: dot > 0 ? name.slice(dot).toLowerCase() : '', size };
   });
+  const contentOf = (path) => {
+    const content = contents.get(path);
+    if (content instanceof Error) throw content;
+    return typeof content === 'string' ? encoder.encode(content) : content;
+  };
   return {
     calls,
+    pending,
     async listFiles() {
       calls.push('list');
       onCall?.('list', calls);
@@ -30,14 +39,49 @@ function memorySource(files, { errors = [], failList, sizes = {}, onCall } = {})
     async readFile(file) {
       calls.push(`read ${file.path}`);
       onCall?.(`read ${file.path}`, calls);
-      const content = contents.get(file.path);
-      if (content instanceof Error) throw content;
-      return typeof content === 'string' ? encoder.encode(content) : content;
+      if (!held || file.path === '.gitignore') return contentOf(file.path);
+      return new Promise((resolve, reject) => {
+        pending.push({
+          path: file.path,
+          release() {
+            try {
+              resolve(contentOf(file.path));
+            } catch (failure) {
+              reject(failure);
+            }
+          },
+        });
+      });
     },
     async readMetadata(file) {
       return { ...file };
     },
   };
+}
+
+/**
+ * Lets a run over a held source go on, releasing one pending read per turn of the event
+ * loop: the one that `pick` chooses among those pending, after `beforeRelease` saw it.
+ */
+async function drive(running, source, { pick = () => 0, beforeRelease } = {}) {
+  let finished = false;
+  const outcome = running.then(
+    (value) => ({ value }),
+    (failure) => ({ failure }),
+  );
+  outcome.then(() => {
+    finished = true;
+  });
+  while (!finished) {
+    await new Promise((resolve) => setImmediate(resolve));
+    if (finished || source.pending.length === 0) continue;
+    const [read] = source.pending.splice(pick(source.pending), 1);
+    beforeRelease?.(read.path);
+    read.release();
+  }
+  const { value, failure } = await outcome;
+  if (failure) throw failure;
+  return value;
 }
 
 const lines = (prefix, count) => Array.from({ length: count }, (_, i) => `${prefix}${i + 1};`);
@@ -307,47 +351,158 @@ test('progress is reported after the scan, after each file and at the end', asyn
   assert.equal(result.model.pageCount, 0);
   assert.deepEqual(result.summary.toJSON().files, { total: 1, included: 0, ignored: 0, skipped: 1 });
 
-  const failing = memorySource({ 'a.c': 'int a;\n', 'b.c': 'int b;\n' });
-  const receiver = (event) => {
-    if (event.phase === 'extract') throw new Error('receiver broke');
-  };
-  await assert.rejects(runExtraction({ source: failing, onProgress: receiver }), { message: 'receiver broke' });
-  assert.deepEqual(reads(failing), ['a.c']);
+  // A failing receiver stops the run at once, whatever reads are under way.
+  for (const readAhead of [{ maxFiles: 1 }, {}]) {
+    const seen = [];
+    const receiver = (event) => {
+      seen.push(event.file ?? event.phase);
+      if (event.phase === 'extract') throw new Error('receiver broke');
+    };
+    const failing = memorySource({ 'a.c': 'int a;\n', 'b.c': 'int b;\n', 'c.c': 'int c;\n' });
+    await assert.rejects(runExtraction({ source: failing, onProgress: receiver, readAhead }), { message: 'receiver broke' });
+    assert.deepEqual(seen, ['scan', 'a.c'], JSON.stringify(readAhead));
+  }
 });
 
-test('cancellation takes effect only at its checkpoints', async () => {
-  const files = { '.gitignore': '*.tmp\n', 'a.c': 'int a;\n', 'b.c': 'int b;\n', 'c.c': 'int c;\n' };
+test('cancellation takes effect only at its checkpoints, with or without reads ahead', async () => {
+  const files = { '.gitignore': '*.tmp\n', 'a.c': 'int a;\n', 'b.c': 'int b;\n', 'c.c': 'int c;\n', 'd.c': new Error('Input/output error (os error 5)') };
+  const readsAll = ['read a.c', 'read b.c', 'read c.c', 'read d.c'];
+  // `calls` are those of strictly sequential reading; a read-ahead may issue more reads
+  // of later files, whose results are then discarded.
   const cases = [
     { name: 'already set', abortOn: () => true, calls: [] },
     { name: 'while the settings load', abortOn: (call) => call === 'list', calls: ['list', 'list'] },
     { name: 'while the ignore rules are built', abortOn: (call) => call === 'read .gitignore', calls: ['list', 'list', 'read .gitignore'], events: ['scan'] },
-    { name: 'while a file is read', abortOn: (call) => call === 'read b.c', calls: ['list', 'list', 'read .gitignore', 'read a.c', 'read b.c'], events: ['scan', '.gitignore', 'a.c', 'b.c'] },
+    { name: 'while a file is read', abortOnRelease: 'b.c', calls: ['list', 'list', 'read .gitignore', 'read a.c', 'read b.c'], events: ['scan', '.gitignore', 'a.c', 'b.c'] },
     { name: 'in the progress receiver', abortOnEvent: (event) => event.file === 'a.c', calls: ['list', 'list', 'read .gitignore', 'read a.c'], events: ['scan', '.gitignore', 'a.c'] },
     {
       name: 'after the last file',
-      abortOnEvent: (event) => event.file === 'c.c',
-      calls: ['list', 'list', 'read .gitignore', 'read a.c', 'read b.c', 'read c.c'],
-      events: ['scan', '.gitignore', 'a.c', 'b.c', 'c.c'],
+      abortOnEvent: (event) => event.file === 'd.c',
+      calls: ['list', 'list', 'read .gitignore', ...readsAll],
+      events: ['scan', '.gitignore', 'a.c', 'b.c', 'c.c', 'd.c'],
     },
   ];
-  for (const { name, abortOn, abortOnEvent, calls, events = [] } of cases) {
-    const signal = { aborted: false };
-    if (abortOn?.('before any call')) signal.aborted = true;
-    const seen = [];
-    const source = memorySource(files, {
-      onCall: (call) => {
-        if (abortOn?.(call)) signal.aborted = true;
-      },
-    });
-    const onProgress = (event) => {
-      seen.push(event.file ?? event.phase);
-      if (abortOnEvent?.(event)) signal.aborted = true;
-    };
-    await assert.rejects(runExtraction({ source, signal, onProgress }), { name: 'AbortError', message: 'Extraction cancelled' }, name);
-    assert.deepEqual(source.calls, calls, name);
-    assert.deepEqual(seen, events, name);
+  const unhandled = [];
+  const onUnhandled = (reason) => unhandled.push(reason);
+  process.on('unhandledRejection', onUnhandled);
+  try {
+    for (const readAhead of [{ maxFiles: 1 }, {}]) {
+      for (const { name, abortOn, abortOnRelease, abortOnEvent, calls, events = [] } of cases) {
+        const label = `${name}, ${JSON.stringify(readAhead)}`;
+        const signal = { aborted: false };
+        if (abortOn?.('before any call')) signal.aborted = true;
+        const seen = [];
+        const source = memorySource(files, {
+          held: true,
+          onCall: (call) => {
+            if (abortOn?.(call)) signal.aborted = true;
+          },
+        });
+        const onProgress = (event) => {
+          seen.push(event.file ?? event.phase);
+          if (abortOnEvent?.(event)) signal.aborted = true;
+        };
+        const running = runExtraction({ source, signal, onProgress, readAhead });
+        const beforeRelease = (path) => {
+          if (path === abortOnRelease) signal.aborted = true;
+        };
+        await assert.rejects(drive(running, source, { beforeRelease }), { name: 'AbortError', message: 'Extraction cancelled' }, label);
+        assert.deepEqual(seen, events, label);
+        if (readAhead.maxFiles === 1) {
+          assert.deepEqual(source.calls, calls, label);
+        } else {
+          const ahead = source.calls.slice(calls.length);
+          assert.deepEqual(source.calls.slice(0, calls.length), calls, label);
+          assert.deepEqual(ahead, readsAll.filter((call) => !calls.includes(call)).slice(0, ahead.length), label);
+        }
+        // Reads still under way when the run stopped settle unread, failures included.
+        for (const read of source.pending.splice(0)) read.release();
+        await new Promise((resolve) => setImmediate(resolve));
+      }
+    }
+  } finally {
+    process.off('unhandledRejection', onUnhandled);
   }
+  assert.deepEqual(unhandled, []);
 
   const untouched = await runExtraction({ source: memorySource(files), signal: { aborted: false } });
   assert.equal(untouched.selection.totalLines, 3);
+});
+
+// A project with every kind of file outcome: included, ignored, filtered, failing reads
+// and refused content, of listed sizes that let the byte bound bite.
+const mixedProject = {
+  files: {
+    'a.c': 'int a;\n',
+    'b.c': new Error('Permission denied (os error 13)'),
+    'c.py': '# note\nc = 1\n',
+    'd.c': '/* only */\n',
+    'docs/README.md': '# ignored\n',
+    'e.c': lines('e', 30).join('\n'),
+    'f.c': new Uint8Array([0x7f, 0x45, 0x4c, 0x46, 0, 0, 1, 2]),
+    'g.txt': 'filtered\n',
+    'h.c': new Error('Input/output error (os error 5)'),
+    'i.c': lines('i', 3).join('\n'),
+    'j.py': 'j = 1  # trailing\n',
+    'k.txt': 'filtered too\n',
+    'l.c': 'int l;\n',
+  },
+  sizes: { 'a.c': 100, 'b.c': 100, 'c.py': 300, 'd.c': 100, 'e.c': 250, 'f.c': 100, 'h.c': 100, 'i.c': 100, 'j.py': 100, 'l.c': 100 },
+  overrides: { filters: ['.c', '.py'], linesToExtract: 20 },
+  neverRead: ['docs/README.md', 'g.txt', 'k.txt'],
+};
+
+test('reads run ahead within their bounds and are used in scan order, however they settle', async () => {
+  const { files, sizes, overrides, neverRead } = mixedProject;
+  const outcomeOf = async (readAhead, { onEvent, ...sourceOptions } = {}, driving = null) => {
+    const events = [];
+    const source = memorySource(files, { sizes, ...sourceOptions });
+    const onProgress = (event) => {
+      events.push(event);
+      onEvent?.(event);
+    };
+    const running = runExtraction({ source, overrides, readAhead, onProgress });
+    const result = await (driving ? driving(running, source) : running);
+    return { source, events, result };
+  };
+  const sequential = await outcomeOf({ maxFiles: 1 });
+  assert.deepEqual(sequential.result.summary.toJSON().files, { total: 13, included: 7, ignored: 1, skipped: 5 });
+
+  const newestFirst = (pending) => pending.length - 1;
+  const oldestFirst = () => 0;
+  const alternate = (pending) => (pending.length % 2 === 0 ? pending.length - 1 : 0);
+  const cases = [
+    { readAhead: { maxFiles: 3, maxBytes: 1e9 }, pick: newestFirst, peakFiles: 3 },
+    { readAhead: { maxFiles: 3, maxBytes: 1e9 }, pick: oldestFirst, peakFiles: 3 },
+    { readAhead: { maxFiles: 4, maxBytes: 350 }, pick: alternate, peakFiles: 3 },
+    { readAhead: { maxFiles: 4, maxBytes: 50 }, pick: newestFirst, peakFiles: 1 },
+    { readAhead: {}, pick: newestFirst, peakFiles: 10 },
+  ];
+  for (const { readAhead, pick, peakFiles } of cases) {
+    const label = `${JSON.stringify(readAhead)} ${pick.name}`;
+    const maxFiles = readAhead.maxFiles ?? defaultReadAhead.maxFiles;
+    const maxBytes = readAhead.maxBytes ?? defaultReadAhead.maxBytes;
+    // A read is in flight from its call until its file's progress event.
+    const inFlight = new Map();
+    let peak = 0;
+    const onCall = (call) => {
+      if (!call.startsWith('read ')) return;
+      const path = call.slice(5);
+      inFlight.set(path, sizes[path]);
+      peak = Math.max(peak, inFlight.size);
+      const bytes = [...inFlight.values()].reduce((sum, size) => sum + size, 0);
+      assert.ok(inFlight.size <= maxFiles, `${label}: ${inFlight.size} reads in flight`);
+      assert.ok(inFlight.size === 1 || bytes <= maxBytes, `${label}: ${bytes} bytes in flight`);
+    };
+    const onEvent = (event) => inFlight.delete(event.file);
+    const driven = await outcomeOf(readAhead, { held: true, onCall, onEvent }, (running, source) => drive(running, source, { pick }));
+
+    assert.equal(peak, peakFiles, label);
+    assert.deepEqual(driven.events, sequential.events, label);
+    assert.deepEqual(driven.result.summary.toJSON(), sequential.result.summary.toJSON(), label);
+    assert.deepEqual(driven.result.selection, sequential.result.selection, label);
+    assert.deepEqual(driven.result.model, sequential.result.model, label);
+    assert.deepEqual(reads(driven.source), reads(sequential.source), label);
+    for (const path of neverRead) assert.ok(!reads(driven.source).includes(path), `${label}: ${path} was read`);
+  }
 });

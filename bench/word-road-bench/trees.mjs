@@ -1,0 +1,73 @@
+// The benchmark's trees: a large one copied from /usr/include, and trees of small
+// generated C files, each file different so that cloc counts every one.
+
+import { cpSync, mkdirSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+const HEADER_PARTS = ['c++', 'linux', 'gtk-3.0', 'webkitgtk-4.1'];
+const FILES_PER_FOLDER = 100;
+
+function measure(root) {
+  let bytes = 0;
+  let files = 0;
+  for (const entry of readdirSync(root, { withFileTypes: true, recursive: true })) {
+    if (!entry.isFile()) continue;
+    files += 1;
+    bytes += statSync(join(entry.parentPath ?? entry.path, entry.name)).size;
+  }
+  return { bytes, files };
+}
+
+// About 30 lines and 800 bytes: code, line and block comments, blank lines.
+function smallCFile(n) {
+  return `/*
+ * Module ${n}: part of a generated project.
+ */
+#include <stdio.h>
+#include "common.h"
+
+// Counts the items above this module's threshold.
+static int count_${n}(const int *items, int size) {
+  int total = 0;
+  for (int i = 0; i < size; i++) {
+    if (items[i] > ${n % 97}) total++; /* only the large ones */
+  }
+  return total;
+}
+
+/* Prints one summary line. */
+void report_${n}(const int *items, int size) {
+  const char *label = "module ${n}: // not a comment";
+  printf("%s %d of %d\\n", label, count_${n}(items, size), size);
+}
+
+int scale_${n}(int value) {
+  // Doubles, then adds the module number.
+  return value * 2 + ${n};
+}
+`;
+}
+
+function writeSmallTree(root, count) {
+  for (let n = 0; n < count; n += 1) {
+    const folder = Math.floor(n / FILES_PER_FOLDER);
+    const dir = join(root, `group${String(Math.floor(folder / 20)).padStart(3, '0')}`, `part${String(folder % 20).padStart(2, '0')}`);
+    if (n % FILES_PER_FOLDER === 0) mkdirSync(dir, { recursive: true });
+    writeFileSync(join(dir, `module${n}.c`), smallCFile(n));
+  }
+}
+
+/** The three trees under `base`, each with its file count and bytes. */
+export function buildTrees(base) {
+  const headers = join(base, 'headers');
+  for (const part of HEADER_PARTS) {
+    cpSync(join('/usr/include', part), join(headers, part), { recursive: true, verbatimSymlinks: true });
+  }
+  const trees = [{ name: `/usr/include ${HEADER_PARTS.join(', ')}`, root: headers }];
+  for (const count of [2000, 20000]) {
+    const root = join(base, `small-${count}`);
+    writeSmallTree(root, count);
+    trees.push({ name: `${count.toLocaleString('en')} small C files`, root });
+  }
+  return trees.map((tree) => ({ ...tree, ...measure(tree.root) }));
+}
