@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "core/base64_text.h"
 #include "core/listing_json.h"
 #include "core/project_file_reading.h"
 #include "core/project_listing.h"
+#include "linux/reply_values.h"
 
 namespace {
 
@@ -32,20 +32,13 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The reply's string made and let go of, as the bridge does for every reply.
-void make_reply_string(JSCContext* context, const void* data, std::size_t size) {
-  GBytes* wrapped = g_bytes_new_static(data, size);
-  g_object_unref(jsc_value_new_string_from_bytes(context, wrapped));
-  g_bytes_unref(wrapped);
+// A reply's value made and let go of, as the bridge makes it for every reply.
+void make_reply_string(JSCContext* context, const std::string& text) {
+  g_object_unref(qw::linux_host::js_string(context, text));
 }
 
-// A byte reply: the bytes themselves when every one is ASCII, else their base64 text.
 void make_byte_reply(JSCContext* context, const std::vector<std::uint8_t>& bytes) {
-  std::uint8_t seen = 0;
-  for (const std::uint8_t byte : bytes) seen |= byte;
-  if (seen < 0x80) return make_reply_string(context, bytes.data(), bytes.size());
-  const std::string text = qw::base64_text(bytes);
-  make_reply_string(context, text.data(), text.size());
+  g_object_unref(qw::linux_host::js_bytes(context, bytes));
 }
 
 void write_file(const std::string& path, std::size_t size) {
@@ -82,7 +75,7 @@ int list(JSCContext* context, const std::string& root, int runs) {
     if (!listing.ok()) return 1;
     files = listing.value().files.size();
     const std::string json = qw::write_project_listing_json(listing.value());
-    make_reply_string(context, json.data(), json.size());
+    make_reply_string(context, json);
     text = json.size();
     best = std::min(best, seconds_since(start));
   }
