@@ -148,7 +148,7 @@ Result<Unit> check_replaceable(const std::string& target) {
 }
 
 Result<Unit> write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes) {
-  if (holds_nul(path)) return Result<Unit>::failure(std::string(nul_in_path_text));
+  // Refuses a NUL in the path as well, before any system call.
   auto replaceable = check_replaceable(path);
   if (!replaceable.ok()) return replaceable;
 
