@@ -121,12 +121,16 @@ export async function runExtraction({ source, overrides, onProgress, signal, rea
   };
 
   checkCancelled(signal);
-  const settings = await loadSettings(source);
+  // One listing serves the settings file and the scan: on a large tree a listing costs
+  // seconds, and the two would only ever differ by what changed in between.
+  const listing = await source.listFiles();
+  const settings = await loadSettings(source, { listing });
   const options = runOptions(settings.config, overrides);
   const summary = createSummary();
   const filters = new Set((options.filters ?? []).map((entry) => String(entry).toLowerCase()));
 
   const scan = await scanProject(source, {
+    listing,
     maxFileSizeBytes: options.maxFileSizeBytes,
     sourceRoot: options.sourceRoot,
   });
