@@ -106,12 +106,9 @@ function bytesOf(content) {
   return isAsciiText(content) ? asciiEncoder.encode(content) : content;
 }
 
-/** The first bytes of the content that the sniff looks at, without copying the bytes given. */
-function sniffSample(content) {
-  if (!isAsciiText(content)) return content;
-  const { written } = asciiEncoder.encodeInto(content.length > sniffLength ? content.slice(0, sniffLength) : content, sniffBuffer);
-  return written === sniffLength ? sniffBuffer : sniffBuffer.subarray(0, written);
-}
+// A sample without a NUL or a control byte, which is most text, is never binary: for a
+// text, a native search settles that far quicker than a walk over its bytes.
+const withoutControls = /^[^\x00-\x06\x0e-\x1f]*$/;
 
 /**
  * Binary when the first 8192 bytes hold a NUL (unless allowed) or more than 30 % control bytes.
@@ -121,7 +118,13 @@ function sniffSample(content) {
  */
 export function looksBinary(content, options = {}) {
   const allowNul = options?.allowNul === true;
-  const bytes = sniffSample(content);
+  let bytes = content;
+  if (isAsciiText(content)) {
+    const sample = content.length > sniffLength ? content.slice(0, sniffLength) : content;
+    if (withoutControls.test(sample)) return false;
+    const { written } = asciiEncoder.encodeInto(sample, sniffBuffer);
+    bytes = sniffBuffer.subarray(0, written);
+  }
   const length = Math.min(bytes.length, sniffLength);
   if (length === 0) return false;
   let controls = 0;

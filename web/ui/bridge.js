@@ -19,7 +19,7 @@ function hostInvoke() {
 const isText = (value) => typeof value === 'string';
 const isByte = (value) => Number.isInteger(value) && value >= 0 && value <= 255;
 // A file of bytes all below 0x80 arrives as the text of those bytes.
-const isAsciiText = (value) => isText(value) && !/[^\x00-\x7f]/.test(value);
+const isAsciiText = (value) => isText(value) && /^[\x00-\x7f]*$/.test(value);
 
 // What each command answers. A reply of another shape (nothing at all, say, when a
 // reply could not be carried) is a failure: it never reaches the caller as a value.
