@@ -24,7 +24,7 @@ import { build } from 'esbuild';
 import { fileURLToPath } from 'node:url';
 import { automationBinary, startApp } from '../../tests/e2e/harness.js';
 import { createFsProjectSource } from '../../tests/support/fs-project-source.js';
-import { descendantPids, residentMiB, resetPeak } from '../process-memory.mjs';
+import { descendantPids, parentPid, residentMiB, resetPeak } from '../process-memory.mjs';
 import { countersBetween, countSystemCalls, processCounters } from '../process-counters.mjs';
 import { timePhases } from './phases.js';
 import { buildTrees, treeNames } from './trees.mjs';
@@ -106,14 +106,13 @@ globalThis.qwPhases = (root) => ${entry}(createProjectSource(root));`,
   return `async (root) => { ${code}; return globalThis.qwPhases(root); }`;
 }
 
-// The application's two processes, told apart from those already running.
+// The application's two processes: its new web process, and the host that started it.
 async function startBuild(label, binary) {
   const webBefore = new Set(descendantPids('WebKitWebProces'));
-  const hostBefore = new Set(descendantPids('quirewise'));
   const app = await startApp({ binary, scriptTimeoutMs: 900000 });
   await app.waitFor(() => document.querySelector('button.primary'));
   const [webProcess] = descendantPids('WebKitWebProces').filter((pid) => !webBefore.has(pid));
-  const [hostProcess] = descendantPids('quirewise').filter((pid) => !hostBefore.has(pid));
+  const hostProcess = webProcess ? parentPid(webProcess) : undefined;
   return { label, binary, app, webProcess, hostProcess };
 }
 
@@ -206,21 +205,31 @@ function reportFirstRoads(trees, targets, clocMs, roads, firsts) {
   console.log('');
 }
 
-// One Word road per tree and build with its system calls counted: what the web process's
-// allocator asks of the kernel for each file.
-async function reportSystemCalls(trees, targets) {
-  console.log(`the web process during one more Word road, per file: ${COUNTED_CALLS.join(', ')} calls and page faults`);
+// Word roads with the web process's system calls counted: what its allocator asks of the
+// kernel for each file. The allocator gives pages back on a timer as well, so these
+// counts follow the road's length too; the page faults follow the allocations alone.
+async function reportSystemCalls(trees, targets, roadsEach = 3) {
+  console.log(`the web process during ${roadsEach} more Word roads each (interleaved), medians per file: ${COUNTED_CALLS.join(', ')} calls and page faults`);
   for (const tree of trees) {
-    for (const target of targets) {
-      if (!target.webProcess) continue;
-      const counting = await countSystemCalls(target.webProcess, COUNTED_CALLS);
-      const run = await runRoad(target, tree, 'docx');
-      const counts = await counting.stop();
-      const perFile = (count) => (count === null ? 'n/a' : (count / tree.files).toFixed(2));
+    const counted = new Map(targets.map((target) => [target, []]));
+    for (let road = 0; road < roadsEach; road += 1) {
+      for (const target of road % 2 === 0 ? targets : [...targets].reverse()) {
+        if (!target.webProcess) continue;
+        const counting = await countSystemCalls(target.webProcess, COUNTED_CALLS);
+        const run = await runRoad(target, tree, 'docx');
+        counted.get(target).push({ ...(await counting.stop()), faults: run.web.faults });
+      }
+    }
+    for (const [target, counts] of counted) {
+      if (counts.length === 0) continue;
+      const perFile = (key) => {
+        const value = median(counts.map((entry) => entry[key] ?? NaN));
+        return Number.isFinite(value) ? (value / tree.files).toFixed(2) : 'n/a';
+      };
       console.log(
         `  ${tree.name}, ${target.label}: ` +
-          COUNTED_CALLS.map((call) => `${call} ${perFile(counts[call])}`).join(', ') +
-          `, page faults ${perFile(run.web.faults)}`,
+          COUNTED_CALLS.map((call) => `${call} ${perFile(call)}`).join(', ') +
+          `, page faults ${perFile('faults')}`,
       );
     }
   }
@@ -248,12 +257,12 @@ async function phaseTable(target, tree) {
 
 async function splitTable(target, trees) {
   console.log(`the extraction in the page against its halves apart (${target.label}, medians of 3, load ${loads()}):`);
-  console.log('  tree                                   listing  extraction  reads only, 64 in flight  engine over the replies in memory');
+  console.log(`  ${'tree'.padEnd(48)} listing  extraction  reads only, 64 in flight  engine over the replies in memory`);
   const script = await pagePhasesScript('splitPhases');
   for (const tree of trees) {
     const ms = await target.app.run(script, tree.root);
     console.log(
-      `  ${tree.name.padEnd(38)} ${s(ms.listing).padStart(7)}  ${s(ms.extraction).padStart(10)}` +
+      `  ${tree.name.padEnd(48)} ${s(ms.listing).padStart(7)}  ${s(ms.extraction).padStart(10)}` +
         `  ${s(ms.reads).padStart(24)}  ${s(ms.engine).padStart(33)}`,
     );
   }
