@@ -3,9 +3,9 @@
 // A file's content is its bytes, or, for a file of bytes all below 0x80, a text whose
 // code units are those bytes: a project source may hand such a file over as text (the
 // window's does, as the host sends it), and making bytes of it only to decode them back
-// would copy every file twice. Plain ASCII
-// is its own UTF-8, so the text is used as it stands wherever the bytes would decode
-// to it; elsewhere (a forced decoder) it is turned back into its bytes.
+// would copy every file twice. Plain ASCII is its own UTF-8, so the text is used as it
+// stands wherever the bytes would decode to it; elsewhere (a forced decoder) it is
+// turned back into its bytes.
 
 import { trimWhiteSpace } from "./characters.js";
 
