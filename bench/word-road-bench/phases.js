@@ -48,54 +48,45 @@ export async function timePhases(source) {
   return { ms, files: files.length, bytesRead, pages: model.pageCount, docxBytes: docx.length };
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-
 /**
- * The extraction of the Word road over `source`, and its two halves apart, each the
- * median of `repeats` runs: the listing; the whole extraction; only reading the files
- * that it reads, `inFlight` at a time; and the engine over the same contents already in
- * memory (the source's replies kept as they came).
+ * The extraction of the Word road over `source`, and its two halves apart: the listing;
+ * the whole extraction; only reading the files that it reads, `inFlight` at a time; and
+ * the engine over the same contents already in memory (the source's replies kept as
+ * they came). Times in ms.
  */
-export async function splitPhases(source, { repeats = 3, inFlight = 64 } = {}) {
-  const samples = { listing: [], extraction: [], reads: [], engine: [] };
-  for (let repeat = 0; repeat < repeats; repeat += 1) {
-    let started = performance.now();
-    const listing = await source.listFiles();
-    samples.listing.push(performance.now() - started);
+export async function splitPhases(source, { inFlight = 64 } = {}) {
+  let started = performance.now();
+  const listing = await source.listFiles();
+  const ms = { listing: performance.now() - started };
 
-    const read = [];
-    const recording = { ...source, readFile: (file) => (read.push(file), source.readFile(file)) };
-    started = performance.now();
-    await runExtraction({ source: recording });
-    samples.extraction.push(performance.now() - started);
+  const read = [];
+  const recording = { ...source, readFile: (file) => (read.push(file), source.readFile(file)) };
+  started = performance.now();
+  await runExtraction({ source: recording });
+  ms.extraction = performance.now() - started;
 
-    const contents = new Map();
-    let next = 0;
-    const reader = async () => {
-      while (next < read.length) {
-        const file = read[next++];
-        contents.set(file.path, await source.readFile(file).catch((failure) => failure));
-      }
-    };
-    started = performance.now();
-    await Promise.all(Array.from({ length: inFlight }, reader));
-    samples.reads.push(performance.now() - started);
+  const contents = new Map();
+  let next = 0;
+  const reader = async () => {
+    while (next < read.length) {
+      const file = read[next++];
+      contents.set(file.path, await source.readFile(file).catch((failure) => failure));
+    }
+  };
+  started = performance.now();
+  await Promise.all(Array.from({ length: inFlight }, reader));
+  ms.reads = performance.now() - started;
 
-    const inMemory = {
-      listFiles: async () => listing,
-      readFile: async (file) => {
-        const content = contents.get(file.path);
-        if (content instanceof Error) throw content;
-        return content;
-      },
-    };
-    started = performance.now();
-    await runExtraction({ source: inMemory });
-    samples.engine.push(performance.now() - started);
-  }
-  return Object.fromEntries(Object.entries(samples).map(([key, values]) => [key, median(values)]));
+  const inMemory = {
+    listFiles: async () => listing,
+    readFile: async (file) => {
+      const content = contents.get(file.path);
+      if (content instanceof Error) throw content;
+      return content;
+    },
+  };
+  started = performance.now();
+  await runExtraction({ source: inMemory });
+  ms.engine = performance.now() - started;
+  return ms;
 }

@@ -6,6 +6,8 @@
 //   dbus-run-session -- xvfb-run -a node bench/word-road-bench/run.mjs \
 //     [--rounds N] [--before OTHER_AUTOMATION_BINARY] [--trees headers,2000,20000,200000] [--keep]
 //
+// --rounds 0 leaves out the timed rounds and gives only what follows them.
+//
 // Trees: the c++, linux, gtk-3.0 and webkitgtk-4.1 folders of /usr/include, and 2,000,
 // 20,000 and 200,000 small generated C files. Every round runs, on every tree in turn,
 // cloc and each build's Word and PDF roads one after another (the builds' order
@@ -216,8 +218,14 @@ async function reportSystemCalls(trees, targets, roadsEach = 3) {
       for (const target of road % 2 === 0 ? targets : [...targets].reverse()) {
         if (!target.webProcess) continue;
         const counting = await countSystemCalls(target.webProcess, COUNTED_CALLS);
-        const run = await runRoad(target, tree, 'docx');
-        counted.get(target).push({ ...(await counting.stop()), faults: run.web.faults });
+        try {
+          const run = await runRoad(target, tree, 'docx');
+          counted.get(target).push({ ...(await counting.stop()), faults: run.web.faults });
+        } catch (failure) {
+          // One lost road leaves the others' counts; the figures above are complete.
+          await counting.stop();
+          console.log(`  (a counted road of ${target.label} on ${tree.name} failed: ${failure.message.split('\n')[0]})`);
+        }
       }
     }
     for (const [target, counts] of counted) {
@@ -255,12 +263,15 @@ async function phaseTable(target, tree) {
   console.log(`  ${'sum'.padEnd(32)} ${s(inPage.totalMs).padStart(8)}  ${s(underNode.totalMs).padStart(8)}\n`);
 }
 
-async function splitTable(target, trees) {
-  console.log(`the extraction in the page against its halves apart (${target.label}, medians of 3, load ${loads()}):`);
+// Each repeat is a call of its own: on the largest tree one takes minutes.
+async function splitTable(target, trees, repeats = 3) {
+  console.log(`the extraction in the page against its halves apart (${target.label}, medians of ${repeats}, load ${loads()}):`);
   console.log(`  ${'tree'.padEnd(48)} listing  extraction  reads only, 64 in flight  engine over the replies in memory`);
   const script = await pagePhasesScript('splitPhases');
   for (const tree of trees) {
-    const ms = await target.app.run(script, tree.root);
+    const samples = [];
+    for (let repeat = 0; repeat < repeats; repeat += 1) samples.push(await target.app.run(script, tree.root));
+    const ms = Object.fromEntries(Object.keys(samples[0]).map((key) => [key, median(samples.map((sample) => sample[key]))]));
     console.log(
       `  ${tree.name.padEnd(48)} ${s(ms.listing).padStart(7)}  ${s(ms.extraction).padStart(10)}` +
         `  ${s(ms.reads).padStart(24)}  ${s(ms.engine).padStart(33)}`,
@@ -308,7 +319,7 @@ async function main() {
       console.log(`round ${round + 1} of ${rounds}: load average (1, 5, 15 min) ${startLoad} at its start, ${loads()} at its end`);
     }
     console.log('');
-    reportRoads(trees, targets, clocMs, roads, rounds);
+    if (rounds > 0) reportRoads(trees, targets, clocMs, roads, rounds);
     if (firsts.size > 0) reportFirstRoads(trees, targets, clocMs, roads, firsts);
     await reportSystemCalls(trees, targets);
     await splitTable(targets[0], trees);
