@@ -125,18 +125,45 @@ TEST(PrintedFileCheck, UnreadableFileIsRetried) {
   EXPECT_EQ(fake.elapsed, 500ms);
 }
 
-// The printer stand-in: records the path it was given and writes `content` there.
+// Where a print went: "private folder" for a folder of this process's own in `directory`
+// (else the name it has there, or "elsewhere"), its permission bits and what it held.
+std::string place_of(const qw::FolderEntryPath& target, const std::string& directory) {
+  struct stat folder {};
+  if (::fstat(target.folder.get(), &folder) != 0) return "no folder";
+  std::string name = "elsewhere";
+  for (std::string entry : TempTree::names_in(directory)) {
+    struct stat info {};
+    if (::lstat((directory + "/" + entry).c_str(), &info) == 0 && info.st_ino == folder.st_ino &&
+        info.st_dev == folder.st_dev) {
+      name = entry.starts_with(".quirewise-") && entry.ends_with(".tmp") ? "private folder" : entry;
+    }
+  }
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", folder.st_mode & 07777);
+  const int listing = ::openat(target.folder.get(), ".", O_RDONLY | O_DIRECTORY);
+  const auto held = TempTree::names_of(listing);
+  ::close(listing);
+  return name + " " + mode + (held.empty() ? ", empty" : ", holding " + held.front());
+}
+
+// The printer stand-in: writes `content` at the path it was given, as the file printer
+// does (a new file), and records where that was. `during` runs first.
 struct FakePrinter {
   std::string content = finished_pdf;
   std::string failure;
+  std::string watched;  // the directory the print is expected beside
+  std::function<void()> during = [] {};
   std::vector<std::string> paths;
+  std::vector<std::string> places;
 
   qw::PdfPrinter printer() {
-    return [this](const std::string& path) -> qw::Result<qw::Unit> {
-      paths.push_back(path);
+    return [this](qw::FolderEntryPath target) -> qw::Result<qw::Unit> {
+      paths.push_back(target.path);
+      if (!watched.empty()) places.push_back(place_of(target, watched));
+      during();
       if (!content.empty()) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
-        if (fd < 0) return qw::Result<qw::Unit>::failure("printer could not open " + path);
+        const int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (fd < 0) return qw::Result<qw::Unit>::failure("printer could not open " + target.path);
         const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
         ::close(fd);
         if (!written) return qw::Result<qw::Unit>::failure("short write");
@@ -147,7 +174,7 @@ struct FakePrinter {
   }
 };
 
-TEST(PdfExport, PrintsBesideTheTargetAndReplacesItOnlyAfterTheCheck) {
+TEST(PdfExport, PrintsIntoAPrivateFolderAndReplacesOnlyAfterTheCheck) {
   struct Case {
     const char* what;
     std::string printed;  // what the printer writes
@@ -170,15 +197,14 @@ TEST(PdfExport, PrintsBesideTheTargetAndReplacesItOnlyAfterTheCheck) {
     FakePrinter printer;
     printer.content = c.printed;
     printer.failure = c.failure;
+    printer.watched = t.path("out");
     FakeClock fake;
     const auto result = qw::export_pdf_in_directory(t.path("out"), "a.pdf", printer.printer(), fake.clock());
     const std::string joined = t.path("out") + "/a.pdf";
     EXPECT_EQ(result.ok() ? result.value() : result.error(), c.reply == "<joined>" ? joined : c.reply) << c.what;
     EXPECT_EQ(t.read("out/a.pdf"), c.target) << c.what;
     EXPECT_EQ(t.names("out"), "a.pdf") << c.what << ": no temporary file is left";
-    ASSERT_EQ(printer.paths.size(), 1u) << c.what;
-    EXPECT_EQ(printer.paths[0].rfind(t.path("out") + "/", 0), 0u) << c.what << ": printed in the target directory";
-    EXPECT_NE(printer.paths[0], joined) << c.what;
+    EXPECT_EQ(printer.places, std::vector<std::string>{"private folder 0700, empty"}) << c.what;
   }
 }
 
