@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -126,13 +129,28 @@ void remove_contents(const FolderHandles& folder) {
 // Nothing is reported: a removal that fails leaves the least it can.
 void remove_folder(const FolderHandles& folder) {
   if (!folder.folder.valid()) return;
-  // A writer still at work may add a file between the emptying and the removal.
-  for (int pass = 0; pass < 3; ++pass) {
+  // A writer still at work may add a file between the emptying and the removal, and
+  // someone may rename the folder between finding its name and removing it.
+  for (int pass = 0; pass < 5; ++pass) {
     remove_contents(folder);
     const auto name = current_name(folder);
     if (!name) return;
-    if (::unlinkat(folder.parent.get(), name->c_str(), AT_REMOVEDIR) == 0 || errno != ENOTEMPTY) return;
+    if (::unlinkat(folder.parent.get(), name->c_str(), AT_REMOVEDIR) == 0) return;
+    if (errno != ENOTEMPTY && errno != ENOENT) return;
   }
+}
+
+// File systems that give every file the owner of the mount (FAT, exFAT, NTFS through
+// the kernel, FUSE, SMB), where a folder made by this process need not carry its user.
+constexpr std::array<unsigned long, 6> ownerless_file_systems = {
+    MSDOS_SUPER_MAGIC, EXFAT_SUPER_MAGIC, 0x7366746eUL /* ntfs3 */, FUSE_SUPER_MAGIC, CIFS_SUPER_MAGIC,
+    SMB2_SUPER_MAGIC};
+
+bool keeps_owners(const FileDescriptor& fd) {
+  struct statfs info {};
+  if (::fstatfs(fd.get(), &info) != 0) return true;
+  const auto type = static_cast<unsigned long>(info.f_type);
+  return std::find(ownerless_file_systems.begin(), ownerless_file_systems.end(), type) == ownerless_file_systems.end();
 }
 
 // A folder made and opened, or the errno of the failure.
@@ -143,10 +161,11 @@ struct MadeFolder {
 };
 
 // Makes the folder `name` in `parent` and opens it. Someone who may rename entries
-// there could put another folder in its place before it opens: what opens must be a
-// directory, no link, and this user's or (where the file system keeps no owners) the
-// owner's of the directory; else ESTALE, and the caller tries another name.
-MadeFolder make_own_folder(const FileDescriptor& parent, const std::string& name, const struct stat& parent_info) {
+// there can put a folder of their own in its place before it opens: what opens must be
+// a directory, no link, and this user's where the file system keeps owners; else
+// ESTALE, and the caller tries another name. (The folder taken away stays where it was
+// taken, empty: it was never opened, so nothing tells which it is.)
+MadeFolder make_own_folder(const FileDescriptor& parent, const std::string& name) {
   MadeFolder made;
   if (::mkdirat(parent.get(), name.c_str(), 0700) != 0) {
     made.error = errno;
@@ -154,7 +173,7 @@ MadeFolder make_own_folder(const FileDescriptor& parent, const std::string& name
   }
   made.fd = FileDescriptor(::openat(parent.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!made.fd.valid() || ::fstat(made.fd.get(), &made.info) != 0 ||
-      (made.info.st_uid != ::geteuid() && made.info.st_uid != parent_info.st_uid)) {
+      (made.info.st_uid != ::geteuid() && keeps_owners(made.fd))) {
     made.fd.reset();
     made.error = ESTALE;
   }
@@ -190,8 +209,6 @@ Result<PrivateFolder> PrivateFolder::create_beside(const std::string& target, co
   const std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   FileDescriptor parent(::open(directory.empty() ? "." : directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!parent.valid()) return Made::failure(last_os_error_text());
-  struct stat parent_info {};
-  if (::fstat(parent.get(), &parent_info) != 0) return Made::failure(last_os_error_text());
 
   // Registered before it exists, and counted while it comes into being, so that the
   // removal at exit either sees it or keeps it from being made.
@@ -210,15 +227,17 @@ Result<PrivateFolder> PrivateFolder::create_beside(const std::string& target, co
     entry.handles.name = folder_prefix + random_hex(8) + folder_suffix;
     const std::string name = entry.handles.name;
     hold.unlock();
-    MadeFolder made = make_own_folder(entry.handles.parent, name, parent_info);
+    MadeFolder made = make_own_folder(entry.handles.parent, name);
     hold.lock();
     if (made.fd.valid()) {
       entry.handles.folder = std::move(made.fd);
       entry.handles.identity = made.info;
       break;
     }
-    // A name in use, or a folder someone else took meanwhile: another name.
-    if ((made.error != EEXIST && made.error != ESTALE) || attempt == 100) return fail(made.error);
+    // A name in use, or a folder someone else took meanwhile: another name. One who
+    // takes every folder made gets "Permission denied".
+    if (made.error != EEXIST && made.error != ESTALE) return fail(made.error);
+    if (attempt == 20) return fail(made.error == ESTALE ? EACCES : made.error);
   }
   entry.by_name = directory + entry.handles.name;
   end_creation();

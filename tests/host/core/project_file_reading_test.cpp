@@ -22,6 +22,7 @@
 namespace {
 
 using qw::test::TempTree;
+using qw::test::without_proc;
 
 struct JoinCase {
   std::string root;
@@ -52,18 +53,6 @@ TEST(ProjectFileReading, ContainmentComparesWholeNames) {
   EXPECT_FALSE(qw::is_within_root("/r/proj", "/r/proj2/a"));
   EXPECT_FALSE(qw::is_within_root("/r/proj", "/r"));
   EXPECT_TRUE(qw::is_within_root("/", "/anything"));
-}
-
-// Runs `body` in a child whose mount namespace has no /proc; "skip" where no such
-// namespace can be made here.
-std::string without_proc(const std::function<std::string()>& body) {
-  return qw::test::run_in_child([&] {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::umount2("/proc", MNT_DETACH) != 0 || ::access("/proc/self/fd", F_OK) == 0) {
-      return std::string("skip");
-    }
-    return body();
-  });
 }
 
 std::string outcome_of(const std::string& root, const std::string& path) {

@@ -5,7 +5,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -200,6 +202,18 @@ inline std::string run_in_child(const std::function<std::string()>& body) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return result;
+}
+
+// Runs `body` in a child whose mount namespace has no /proc; "skip" where no such
+// namespace can be made here.
+inline std::string without_proc(const std::function<std::string()>& body) {
+  return run_in_child([&] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::umount2("/proc", MNT_DETACH) != 0 || ::access("/proc/self/fd", F_OK) == 0) {
+      return std::string("skip");
+    }
+    return body();
+  });
 }
 
 inline constexpr uid_t nobody_uid = 65534;
