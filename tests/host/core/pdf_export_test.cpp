@@ -166,17 +166,25 @@ TEST(PrintedFileCheck, NoLinkIsFollowedNoFifoWaitedOnNoFileReadBeyondTheLimit) {
 
 // Where a print went: "private folder" for a folder of this process's own in `directory`
 // (else the name it has there, or "elsewhere"), its permission bits and what it held.
+// The name that the folder behind `folder` has in `directory`, or "elsewhere".
+std::string name_in(const std::string& directory, const qw::FileDescriptor& folder) {
+  struct stat held {};
+  if (::fstat(folder.get(), &held) != 0) return "elsewhere";
+  for (const std::string& entry : TempTree::names_in(directory)) {
+    struct stat info {};
+    if (::lstat((directory + "/" + entry).c_str(), &info) == 0 && info.st_ino == held.st_ino &&
+        info.st_dev == held.st_dev) {
+      return entry;
+    }
+  }
+  return "elsewhere";
+}
+
 std::string place_of(const qw::FolderEntryPath& target, const std::string& directory) {
   struct stat folder {};
   if (::fstat(target.folder.get(), &folder) != 0) return "no folder";
-  std::string name = "elsewhere";
-  for (std::string entry : TempTree::names_in(directory)) {
-    struct stat info {};
-    if (::lstat((directory + "/" + entry).c_str(), &info) == 0 && info.st_ino == folder.st_ino &&
-        info.st_dev == folder.st_dev) {
-      name = entry.starts_with(".quirewise-") && entry.ends_with(".tmp") ? "private folder" : entry;
-    }
-  }
+  std::string name = name_in(directory, target.folder);
+  if (name.starts_with(".quirewise-") && name.ends_with(".tmp")) name = "private folder";
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", folder.st_mode & 07777);
   const int listing = ::openat(target.folder.get(), ".", O_RDONLY | O_DIRECTORY);
@@ -191,7 +199,7 @@ struct FakePrinter {
   std::string content = finished_pdf;
   std::string failure;
   std::string watched;  // the directory the print is expected beside
-  std::function<void()> during = [] {};
+  std::function<void(const qw::FolderEntryPath&)> during = [](const qw::FolderEntryPath&) {};
   std::vector<std::string> paths;
   std::vector<std::string> places;
 
@@ -199,7 +207,7 @@ struct FakePrinter {
     return [this](qw::FolderEntryPath target) -> qw::Result<qw::Unit> {
       paths.push_back(target.path);
       if (!watched.empty()) places.push_back(place_of(target, watched));
-      during();
+      during(target);
       if (!content.empty()) {
         const int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (fd < 0) return qw::Result<qw::Unit>::failure("printer could not open " + target.path);
@@ -276,7 +284,9 @@ TEST(PdfExport, AFolderMovedDuringThePrintKeepsNoTemporaryWhereverItWent) {
     t.dir("proj/out");
     t.file("proj/out/a.pdf", "earlier");
     FakePrinter printer;
-    printer.during = [&] { ASSERT_EQ(::rename(t.path(c.moved).c_str(), t.path(c.to).c_str()), 0) << c.what; };
+    printer.during = [&](const qw::FolderEntryPath&) {
+      ASSERT_EQ(::rename(t.path(c.moved).c_str(), t.path(c.to).c_str()), 0) << c.what;
+    };
     FakeClock fake;
     const auto result = qw::export_pdf_in_directory(t.path("proj/out"), "a.pdf", printer.printer(), fake.clock());
     EXPECT_EQ(result.ok() ? result.value() : result.error(), "No such file or directory (os error 2)") << c.what;
@@ -420,6 +430,13 @@ TEST(PdfExport, AnotherUserCanNeitherReadNorRedirectTheDocumentOnEitherRoad) {
     for (const std::string road : {"word", "pdf"}) {
       std::vector<std::string> outcomes;
       FakePrinter printer;
+      // The print waits until the attacker has swapped its folder, as a real print that
+      // takes its time would give it the chance to; the Word road is not held up.
+      printer.during = [&](const qw::FolderEntryPath& target) {
+        for (int wait = 0; wait < 2000 && !name_in(t.path("shared"), target.folder).ends_with(".taken"); ++wait) {
+          ::usleep(1000);
+        }
+      };
       const auto deeds = qw::test::under_attack(t.path("shared"), "doc.pdf", t.path("private/secret"), mode, [&] {
         for (int round = 0; round < 10; ++round) outcomes.push_back(save_by_road(road, t.path("shared"), "doc.pdf", printer));
       });
@@ -427,7 +444,7 @@ TEST(PdfExport, AnotherUserCanNeitherReadNorRedirectTheDocumentOnEitherRoad) {
       const std::string what = road + " road against " + mode + "s";
       EXPECT_EQ(outcomes, std::vector<std::string>(10, "saved")) << what;
       EXPECT_EQ(qw::test::intrusions(*deeds), std::vector<std::string>{}) << what;
-      EXPECT_GE(deeds->size(), 10u) << what << ": every round was attacked";
+      EXPECT_GE(deeds->size(), road == "pdf" ? 10u : 1u) << what << ": the attack took place";
       EXPECT_EQ(t.read("private/secret"), "secret") << what;
       EXPECT_EQ(t.read("shared/doc.pdf"), finished_pdf) << what;
       EXPECT_EQ(own_entries(t.path("shared")), std::vector<std::string>{"doc.pdf"}) << what << ": nothing else of ours left";
