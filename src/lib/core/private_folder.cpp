@@ -237,7 +237,7 @@ Result<PrivateFolder> PrivateFolder::create_beside(const std::string& target, co
     // A name in use, or a folder someone else took meanwhile: another name. One who
     // takes every folder made gets "Permission denied".
     if (made.error != EEXIST && made.error != ESTALE) return fail(made.error);
-    if (attempt == 20) return fail(made.error == ESTALE ? EACCES : made.error);
+    if (attempt == 100) return fail(made.error == ESTALE ? EACCES : made.error);
   }
   entry.by_name = directory + entry.handles.name;
   end_creation();
