@@ -73,20 +73,26 @@ function pdfRows(file) {
     .split('<page ')
     .slice(1)
     .map((page) => {
-      const words = [...page.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">(.*?)<\/word>/g)]
-        .map(([, xMin, yMin, xMax, text]) => ({
+      const words = [...page.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)<\/word>/g)]
+        .map(([, xMin, yMin, xMax, yMax, text]) => ({
           xMin: Number(xMin),
           yMin: Number(yMin),
           xMax: Number(xMax),
+          yMax: Number(yMax),
           text: decodeEntities(text).normalize('NFKC'),
         }))
         .sort((a, b) => a.yMin - b.yMin || a.xMin - b.xMin);
+      // Words of one line share most of their height; faces of other scripts on the
+      // line have boxes of their own ascent, so their tops differ.
+      const sameLine = (row, word) =>
+        Math.min(row.yMax, word.yMax) - Math.max(row.yMin, word.yMin) > 0.6 * Math.min(row.yMax - row.yMin, word.yMax - word.yMin);
       const rows = [];
       for (const word of words) {
         const row = rows.at(-1);
-        if (row && Math.abs(row.yMin - word.yMin) < 2) row.words.push(word);
-        else rows.push({ yMin: word.yMin, words: [word] });
+        if (row && sameLine(row, word)) row.words.push(word);
+        else rows.push({ yMin: word.yMin, yMax: word.yMax, words: [word] });
       }
+      for (const row of rows) row.words.sort((a, b) => a.xMin - b.xMin);
       return rows.map((row) => ({
         yMin: row.yMin,
         xMin: Math.min(...row.words.map((w) => w.xMin)),
@@ -285,23 +291,38 @@ describe('PDF export', () => {
     return { saved: outcome.final[0][1].slice('已保存：'.length), model: await expectedModel(project, form) };
   }
 
-  test('the header line shows exactly the text the header rule keeps, on one line beside the number, dashes and all', async () => {
-    for (const dashes of [2, 6, 20, 30]) {
-      const form = { name: `学生管理系统${'—'.repeat(dashes)}移动版`, version: 'V1.0', headerEnabled: true, pageNumberEnabled: true };
-      const { saved, model } = await printedProject(`dashes-${dashes}`, { 'a.c': numbered(120, (i) => `int v${i};`) }, form);
-      const kept = shownHeaderText(headerText({ softwareName: form.name, softwareVersion: form.version, headerEnabled: true }), {
-        pageNumberEnabled: true,
-        pageCount: model.pageCount,
-      });
-      assert.equal(kept.endsWith('…'), dashes === 30, `${dashes} dashes`);
-      pdfRows(saved).forEach((rows, index) => {
-        const [header] = rows;
-        const where = `${dashes} dashes, page ${index + 1}`;
-        assert.equal(header.text, `${kept} ${index + 1}`.normalize('NFKC'), where);
-        const number = header.words.at(-1);
-        const textEnd = Math.max(...header.words.slice(0, -1).map((word) => word.xMax));
+  test('the header line shows exactly the text the header rule keeps, on one line beside the number, in any script', async () => {
+    const header = (name) => headerText({ softwareName: name, softwareVersion: 'V1.0', headerEnabled: true });
+    const rule = { pageNumberEnabled: true, pageCount: 3 };
+    // The longest name of `unit`'s characters that the rule keeps whole.
+    const atLimit = (unit) => {
+      let name = '';
+      for (const next of fill(unit.repeat(50), 1000)) {
+        if (shownHeaderText(header(name + next), rule) !== header(name + next)) return name;
+        name += next;
+      }
+      return name;
+    };
+    const names = [
+      ...[2, 6, 20, 30].map((dashes) => `学生管理系统${'—'.repeat(dashes)}移动版`),
+      ...['Жукщ', 'Ωαβγ', '─│┌┐', '→←⇒', 'שלום', 'مرحبا', '✅⭐❤😀'].map(atLimit),
+    ];
+    for (const [index, name] of names.entries()) {
+      const form = { name, version: 'V1.0', headerEnabled: true, pageNumberEnabled: true };
+      const { saved, model } = await printedProject(`header-${index}`, { 'a.c': numbered(120, (i) => `int v${i};`) }, form);
+      assert.equal(model.pageCount, rule.pageCount);
+      const kept = shownHeaderText(header(name), rule);
+      assert.equal(kept.endsWith('…'), name.includes('—'.repeat(30)), name);
+      pdfRows(saved).forEach(([line], page) => {
+        const where = `${name}, page ${page + 1}`;
+        const number = line.words.at(-1);
+        const text = line.words.slice(0, -1);
+        assert.equal(number.text, String(page + 1), where);
+        assert.equal(charactersOf(text.map((word) => word.text).join('')), charactersOf(kept), where);
+        if (index < 4) assert.equal(line.text, `${kept} ${page + 1}`.normalize('NFKC'), where);
+        const textEnd = Math.max(...text.map((word) => word.xMax));
         assert.ok(textEnd <= number.xMin - 8 * mm + 0.5, `${where}: the text ends at ${textEnd}, the number starts at ${number.xMin}`);
-        assert.ok(number.xMax <= textRight + 0.1 && header.xMin >= textLeft - 0.5, where);
+        assert.ok(number.xMax <= textRight + 0.1 && line.xMin >= textLeft - 0.5, where);
       });
     }
   });

@@ -243,9 +243,10 @@ const sizeStepPt = 0.5;
 
 /**
  * The largest code font size that a page of `longestPage` lines holds without cutting
- * glyphs, in half points: far above every fitted size up to 67 lines a page.
+ * glyphs, in half points: 8 pt or more up to 67 lines a page, so only denser pages
+ * change.
  */
-export function pitchFontSizeLimitPt(longestPage) {
+function pitchFontSizeLimitPt(longestPage) {
   const pitchPt = wordLinePitchTwips(longestPage) / 20;
   return Math.max(sizeStepPt, Math.floor(pitchPt / codeLineHeightEm / sizeStepPt) * sizeStepPt);
 }
