@@ -1,15 +1,13 @@
 // The PDF road in the application for a full listing: 3000 lines, 60 pages, once mostly
-// ASCII and once mostly CJK. Times the print (print page, web view print, file check)
-// and the host's command alone, and gives the file's size.
+// ASCII and once mostly CJK. Times the writing half of the run (print page, web view
+// print, file check) and the host's command alone, and gives the file's size.
 //
 //   dbus-run-session -- xvfb-run -a node bench/pdf-export/run.mjs \
 //     [--rounds N] [--before OTHER_AUTOMATION_BINARY]
 //
-// Every round runs each build on both listings, the builds' order alternating by round,
-// so that a machine busy with other work slows them alike; the figures are the medians
-// over the rounds, with the load average at the start of each round. With --before, a
-// second build (the branch point, say) runs in the same rounds, and the ratio of the
-// medians, this build over that one, follows.
+// With --before, a second build (the branch point, say) runs in the same rounds, the
+// builds' order swapped every round, so that a machine busy with other work slows both
+// alike; the figures are medians over the rounds, with the load average of each round.
 
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -92,50 +90,52 @@ async function startBuild(label, binary) {
   return { label, app };
 }
 
+async function exportAndCheck(target, name, root) {
+  const run = await target.app.run(exportOnce, root);
+  if (!run.outcome.startsWith('已保存：')) throw new Error(`${target.label} ${name}: ${run.outcome}`);
+  const saved = run.outcome.slice('已保存：'.length);
+  const pages = /^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [saved], { encoding: 'utf8' }))[1];
+  const size = statSync(saved).size;
+  rmSync(saved);
+  return { ...run, pages, size };
+}
+
 async function main() {
-  const { values: options } = parseArgs({ options: { rounds: { type: 'string', default: '5' }, before: { type: 'string' } } });
+  const { values: options } = parseArgs({ options: { rounds: { type: 'string', default: '7' }, before: { type: 'string' } } });
   const rounds = Number(options.rounds);
   const base = mkdtempSync(join(tmpdir(), 'qw-pdf-bench-'));
   const targets = [];
   try {
+    const roots = Object.fromEntries(Object.entries(projects).map(([name, lineOf]) => [name, writeProject(base, name, lineOf)]));
     targets.push(await startBuild('now', automationBinary));
     if (options.before) targets.push(await startBuild('before', options.before));
-    const roots = Object.fromEntries(Object.entries(projects).map(([name, lineOf]) => [name, writeProject(base, name, lineOf)]));
     const runs = new Map();
     const loads = [];
     for (let round = 0; round < rounds; round += 1) {
-      loads.push(loadavg()[0]);
-      const order = round % 2 ? [...targets].reverse() : targets;
-      for (const target of order) {
-        for (const [name, root] of Object.entries(roots)) {
-          const run = await target.app.run(exportOnce, root);
-          if (!run.outcome.startsWith('已保存：')) throw new Error(`${target.label} ${name}: ${run.outcome}`);
-          const saved = run.outcome.slice('已保存：'.length);
-          run.pages = /^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [saved], { encoding: 'utf8' }))[1];
-          run.size = statSync(saved).size;
-          const key = `${target.label} ${name}`;
-          runs.set(key, [...(runs.get(key) ?? []), run]);
+      const startLoad = loadavg()[0];
+      const order = round % 2 === 0 ? targets : [...targets].reverse();
+      for (const [name, root] of Object.entries(roots)) {
+        for (const target of order) {
+          const key = `${name} ${target.label}`;
+          if (!runs.has(key)) runs.set(key, []);
+          runs.get(key).push(await exportAndCheck(target, name, root));
         }
       }
+      loads.push([startLoad, loadavg()[0]]);
+      process.stderr.write(`round ${round + 1} of ${rounds} done\n`);
     }
     console.log(`3000 lines of ${FILES * LINES_PER_FILE} kept; medians of ${rounds} interleaved rounds`);
-    console.log(`load average (1 min) at the start of each round: ${loads.map((load) => load.toFixed(1)).join(', ')}\n`);
-    console.log('build    listing   pages   print page + print + check   host command   file size');
-    for (const target of targets) {
-      for (const name of Object.keys(projects)) {
-        const list = runs.get(`${target.label} ${name}`);
-        const last = list[list.length - 1];
+    console.log(`load average (1 min) at the start and end of each round: ${loads.map(([a, b]) => `${a.toFixed(1)}–${b.toFixed(1)}`).join(', ')}\n`);
+    console.log('listing   build    pages   writing half   host command   file size   writing now/before');
+    for (const name of Object.keys(roots)) {
+      const nowWrite = median(runs.get(`${name} now`).map((run) => run.writeMs));
+      for (const target of targets) {
+        const list = runs.get(`${name} ${target.label}`);
+        const write = median(list.map((run) => run.writeMs));
+        const ratio = target.label === 'before' ? `${(nowWrite / write).toFixed(2)}x` : '';
         console.log(
-          `${target.label.padEnd(8)} ${name.padEnd(9)} ${last.pages.padStart(5)}   ${seconds(median(list.map((run) => run.writeMs))).padStart(22)} s   ${seconds(median(list.map((run) => run.hostMs))).padStart(10)} s   ${(last.size / 1024).toFixed(0).padStart(6)} KiB`,
-        );
-      }
-    }
-    if (targets.length === 2) {
-      console.log('\nnow / before, ratio of the medians:');
-      for (const name of Object.keys(projects)) {
-        const of = (label, field) => median(runs.get(`${label} ${name}`).map((run) => run[field]));
-        console.log(
-          `  ${name.padEnd(9)} print page + print + check ${(of('now', 'writeMs') / of('before', 'writeMs')).toFixed(2)}   host command ${(of('now', 'hostMs') / of('before', 'hostMs')).toFixed(2)}`,
+          `${name.padEnd(9)} ${target.label.padEnd(7)} ${list[0].pages.padStart(5)}   ${seconds(write).padStart(10)} s   ` +
+            `${seconds(median(list.map((run) => run.hostMs))).padStart(10)} s   ${(median(list.map((run) => run.size)) / 1024).toFixed(0).padStart(6)} KiB   ${ratio}`,
         );
       }
     }

@@ -2,16 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <new>
+#include <algorithm>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "core/canonical_path.h"
 #include "core/file_descriptor.h"
+#include "core/project_file_reading.h"
 
 namespace qw {
 
@@ -30,27 +29,6 @@ struct PrintedFile {
   Bytes bytes;
 };
 
-Result<Bytes> read_at_most(const FileDescriptor& fd, std::uint64_t count) {
-  Bytes bytes;
-  std::size_t filled = 0;
-  try {
-    bytes.resize(static_cast<std::size_t>(count));
-  } catch (const std::bad_alloc&) {
-    return Result<Bytes>::failure(os_error_text(ENOMEM));
-  }
-  while (filled < bytes.size()) {
-    const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return Result<Bytes>::failure(last_os_error_text());
-    }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  bytes.resize(filled);
-  return bytes;
-}
-
 Result<PrintedFile> look_at(const std::string& path) {
   if (holds_nul(path)) return Result<PrintedFile>::failure(std::string(nul_in_path_text));
   // Never through a link; a FIFO or a device opens without waiting for anyone, and is
@@ -61,11 +39,13 @@ Result<PrintedFile> look_at(const std::string& path) {
   if (::fstat(fd.get(), &info) != 0) return Result<PrintedFile>::failure(last_os_error_text());
   if (!S_ISREG(info.st_mode)) return Result<PrintedFile>::failure(not_regular_file_text + path);
   const auto size = static_cast<std::uint64_t>(info.st_size);
-  const bool oversized = size > pdf_size_limit;
-  auto bytes = read_at_most(fd, oversized ? pdf_header.size() : size);
+  // Beyond the limit only the header is read; within it, one byte past the limit at
+  // most, however the file grows meanwhile.
+  auto bytes = size > pdf_size_limit ? read_to_end(fd, pdf_header.size(), pdf_header.size())
+                                     : read_to_end(fd, size, pdf_size_limit);
   if (!bytes.ok()) return Result<PrintedFile>::failure(bytes.error());
-  PrintedFile file{oversized ? size : bytes.value().size(), std::move(bytes.value())};
-  return file;
+  const std::uint64_t length = std::max<std::uint64_t>(size, bytes.value().size());
+  return PrintedFile{length, std::move(bytes.value())};
 }
 
 std::string_view as_text(const Bytes& bytes) {
