@@ -9,6 +9,8 @@
 // text a bounded number of times (a failed comparison goes on from the longest part of the
 // needle that it still matched).
 
+// The longest delimiter of the tables, `<!--`; indexOf does at most this many comparisons
+// a place for a needle no longer.
 const SHORT_NEEDLE = 4;
 
 export const newKeptSearch = () => ({ needle: null, borders: null, known: false, from: 0, at: -1 });
