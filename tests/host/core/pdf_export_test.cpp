@@ -164,8 +164,6 @@ TEST(PrintedFileCheck, NoLinkIsFollowedNoFifoWaitedOnNoFileReadBeyondTheLimit) {
   for (const auto& [name, outcome] : cases) EXPECT_EQ(checked_in_child(t.path(name)), outcome) << name;
 }
 
-// Where a print went: "private folder" for a folder of this process's own in `directory`
-// (else the name it has there, or "elsewhere"), its permission bits and what it held.
 // The name that the folder behind `folder` has in `directory`, or "elsewhere".
 std::string name_in(const std::string& directory, const qw::FileDescriptor& folder) {
   struct stat held {};
@@ -180,6 +178,8 @@ std::string name_in(const std::string& directory, const qw::FileDescriptor& fold
   return "elsewhere";
 }
 
+// Where a print went: "private folder" for a folder of this process's own in `directory`
+// (else the name it has there, or "elsewhere"), its permission bits and what it held.
 std::string place_of(const qw::FolderEntryPath& target, const std::string& directory) {
   struct stat folder {};
   if (::fstat(target.folder.get(), &folder) != 0) return "no folder";
