@@ -83,6 +83,11 @@ void reject_call(CommandCall& call, std::string error_text) {
   if (auto reply = std::move(call.reply)) reply->reject(std::move(error_text));
 }
 
+WorkerPool& file_command_pool() {
+  static WorkerPool* const pool = new WorkerPool(file_command_workers);
+  return *pool;
+}
+
 bool dispatch_with(std::initializer_list<std::span<const CommandRow>> tables, CommandCall call) {
   for (const auto& table : tables) {
     for (const CommandRow& row : table) {
