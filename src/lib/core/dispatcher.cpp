@@ -1,5 +1,6 @@
 #include "core/dispatcher.h"
 
+#include "core/base64_text.h"
 #include "core/free_memory.h"
 
 namespace qw {
@@ -49,6 +50,18 @@ Result<std::optional<std::string>> ArgumentReader::optional_string(std::string_v
   auto text = json::read_optional_string(*found.value());
   if (!text.ok()) return Answer::failure(refusal(key, text.error()));
   return text;
+}
+
+Result<std::optional<std::string>> ArgumentReader::optional_base64(std::string_view key) const {
+  using Answer = Result<std::optional<std::string>>;
+  auto text = optional_string(key);
+  if (!text.ok() || !text.value()) return text;
+  auto bytes = base64_bytes(*text.value());
+  if (!bytes) {
+    return Answer::failure(refusal(key, "invalid value: " + json::describe_value(*members_.find(key)) +
+                                            ", expected base64 text"));
+  }
+  return Answer(std::move(bytes));
 }
 
 Result<std::vector<std::uint8_t>> ArgumentReader::bytes(std::string_view key) const {

@@ -19,8 +19,10 @@
 //   reply::byte_array_reply hands the bytes to CommandReply::answer_bytes instead, so
 //   that the platform can carry them in a cheaper form than JSON text.
 // - Argument kinds: arg::String<"key"> (std::string), arg::OptionalString<"key">
-//   (std::optional<std::string>; missing or null is absent), arg::Bytes<"key">
-//   (std::vector<std::uint8_t>), arg::CallingWindow (HostWindow&).
+//   (std::optional<std::string>; missing or null is absent), arg::OptionalBase64<"key">
+//   (std::optional<std::string> of the bytes that base64 text stands for; missing or
+//   null is absent), arg::Bytes<"key"> (std::vector<std::uint8_t>), arg::CallingWindow
+//   (HostWindow&).
 // - inline_command runs the body on the main thread inside the bridge's handler: for
 //   bodies that must run there (the dialogs).
 //   pooled_command hands the whole call to the file-command pool at once: a bounded
@@ -73,6 +75,7 @@ class ArgumentReader {
 
   Result<std::string> string(std::string_view key) const;
   Result<std::optional<std::string>> optional_string(std::string_view key) const;
+  Result<std::optional<std::string>> optional_base64(std::string_view key) const;
   Result<std::vector<std::uint8_t>> bytes(std::string_view key) const;
   Result<std::reference_wrapper<HostWindow>> calling_window() const;
 
@@ -97,6 +100,12 @@ template <ArgumentKey Key>
 struct OptionalString {
   using Value = std::optional<std::string>;
   static Result<Value> read(const ArgumentReader& reader) { return reader.optional_string(Key.view()); }
+};
+
+template <ArgumentKey Key>
+struct OptionalBase64 {
+  using Value = std::optional<std::string>;
+  static Result<Value> read(const ArgumentReader& reader) { return reader.optional_base64(Key.view()); }
 };
 
 template <ArgumentKey Key>

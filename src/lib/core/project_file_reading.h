@@ -3,6 +3,7 @@
 // the canonical project root; nothing outside the root is ever opened for reading.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ std::string join_project_path(std::string_view canonical_root, std::string_view 
 // grown since is read on in chunks.
 Result<std::vector<std::uint8_t>> read_to_end(const FileDescriptor& fd, std::uint64_t expected_size);
 
-Result<std::vector<std::uint8_t>> read_project_file(const std::string& root, const std::string& path);
+// `raw_path`, where given, names the file instead of `path` (a listing record's stored
+// bytes, for a name that is not UTF-8); the texts of refusals still quote `path`.
+Result<std::vector<std::uint8_t>> read_project_file(const std::string& root, const std::string& path,
+                                                    const std::optional<std::string>& raw_path = std::nullopt);
 
 }  // namespace qw

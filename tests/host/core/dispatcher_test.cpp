@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/json_text.h"
+#include "test_tree.h"
+
 namespace qw {
 namespace {
 
@@ -153,7 +156,7 @@ struct Dispatched {
 
 Dispatched dispatch(std::string name, std::string json, bool with_window = true,
                     CommandPayload::Form form = CommandPayload::Form::json,
-                    const std::vector<CommandRow>& table = rows) {
+                    std::span<const CommandRow> table = rows) {
   Dispatched result;
   result.outcome = std::make_shared<Outcome>();
   CommandCall call;
@@ -387,6 +390,39 @@ TEST(Dispatcher, TaskCommandsAnswerFromTheirOwnThreadEvenARefusal) {
     std::lock_guard guard(result.outcome->lock);
     EXPECT_EQ(result.outcome->answered, c.answered) << c.payload;
     EXPECT_EQ(result.outcome->rejected, c.rejected) << c.payload;
+  }
+}
+
+// The page hands a listing record's rawPath back as it came: base64 of the stored bytes.
+TEST(Dispatcher, ReadProjectFileTakesARawPathAsBase64) {
+  test::TempTree t;
+  t.file("x\xFF.c", "stored");
+  t.file("x\xEF\xBF\xBD.c", "literal");
+  const std::string root = json::string_text(t.root());
+  const std::string bytes_of_stored = json::byte_array_text(std::vector<std::uint8_t>{'s', 't', 'o', 'r', 'e', 'd'});
+  const std::string bytes_of_literal =
+      json::byte_array_text(std::vector<std::uint8_t>{'l', 'i', 't', 'e', 'r', 'a', 'l'});
+  const std::string refused = "invalid args `rawPath` for command `read_project_file`: ";
+  const struct {
+    std::string raw_path;  // the member's JSON text, or empty for none
+    std::string answered;
+    std::string rejected;
+  } cases[] = {
+      {R"("eP8uYw==")", bytes_of_stored, ""},
+      {"", bytes_of_literal, ""},
+      {"null", bytes_of_literal, ""},
+      {R"("eP8uYw")", "", refused + R"(invalid value: string "eP8uYw", expected base64 text)"},
+      {"5", "", refused + "invalid type: integer `5`, expected a string"},
+  };
+  for (const auto& c : cases) {
+    std::string payload = R"({"root":)" + root + R"(,"path":"x�.c")";
+    if (!c.raw_path.empty()) payload += R"(,"rawPath":)" + c.raw_path;
+    payload += "}";
+    auto result = dispatch("read_project_file", payload, true, CommandPayload::Form::json, portable_commands());
+    ASSERT_TRUE(settles(result)) << payload;
+    std::lock_guard guard(result.outcome->lock);
+    EXPECT_EQ(result.outcome->answered, c.answered) << payload;
+    EXPECT_EQ(result.outcome->rejected, c.rejected) << payload;
   }
 }
 
