@@ -321,6 +321,11 @@ TEST(Dispatcher, RejectsWithTheBodysErrorTextUnchanged) {
 }
 
 TEST(Dispatcher, PooledCommandsLeaveTheCallerAtOnceAndRunAFewAtATime) {
+  {
+    std::lock_guard guard(gate.lock);
+    gate.open = false;
+    gate.most_running = 0;
+  }
   // Twice as many calls as workers, each held at the gate: every dispatch returns at
   // once, the bound's worth run, and the rest wait for a free worker.
   std::vector<Dispatched> calls;
