@@ -1,6 +1,8 @@
 #include "core/project_file_reading.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sched.h>
 #include <stdio.h>
 #include <sys/mount.h>
@@ -260,6 +262,92 @@ TEST_F(ReadingTree, FileAboveTheBoundIsRefusedUnread) {
   const auto result = qw::read_project_file(t.path("proj"), "huge.bin");
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "File is too large to read: huge.bin (1073741824 bytes, more than the 536870912 that can be read)");
+}
+
+// Makes `file` `grown_size` bytes long (sparse) the moment someone opens it for reading,
+// before that open returns: the file grows between the reader's size check and its read,
+// every time. Needs CAP_SYS_ADMIN; false where fanotify cannot be had.
+class GrowsWhenOpened {
+ public:
+  GrowsWhenOpened(const std::string& file, off_t grown_size) {
+    group_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
+    if (group_ < 0) return;
+    if (::fanotify_mark(group_, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, file.c_str()) != 0) {
+      ::close(group_);
+      group_ = -1;
+      return;
+    }
+    watcher_ = std::thread([this, file, grown_size] {
+      pollfd ready{group_, POLLIN, 0};
+      if (::poll(&ready, 1, 20000) != 1) return;
+      alignas(fanotify_event_metadata) char buffer[4096];
+      const ssize_t length = ::read(group_, buffer, sizeof buffer);
+      auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+      for (ssize_t left = length; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+        if (event->fd < 0) continue;
+        if (::truncate(file.c_str(), grown_size) == 0) grown_ = true;
+        const fanotify_response allow{event->fd, FAN_ALLOW};
+        ::write(group_, &allow, sizeof allow);
+        ::close(event->fd);
+      }
+    });
+  }
+  ~GrowsWhenOpened() {
+    if (watcher_.joinable()) watcher_.join();
+    if (group_ >= 0) ::close(group_);  // lets any open still waiting go on
+  }
+  bool armed() const { return group_ >= 0; }
+  bool grew() {
+    if (watcher_.joinable()) watcher_.join();
+    return grown_;
+  }
+
+ private:
+  int group_ = -1;
+  std::thread watcher_;
+  bool grown_ = false;
+};
+
+TEST_F(ReadingTree, AFileThatGrowsWhileItIsReadStopsAtTheBound) {
+  const auto bound = static_cast<off_t>(qw::max_readable_file_bytes);
+  struct Case {
+    off_t grown_size;
+    std::string expected;  // "read N bytes" or the refusal
+  };
+  const std::vector<Case> cases = {
+      {4096, "read 4096 bytes"},
+      {bound, "read 536870912 bytes"},
+      {bound + 1, "File is too large to read: grows.c (536870913 bytes, more than the 536870912 that can be read)"},
+      {off_t{2} << 30, "File is too large to read: grows.c (2147483648 bytes, more than the 536870912 that can be read)"},
+  };
+  for (const auto& c : cases) {
+    t.file("proj/grows.c", "int x;\n");
+    GrowsWhenOpened growing(t.path("proj/grows.c"), c.grown_size);
+    if (!growing.armed()) GTEST_SKIP() << "fanotify needs CAP_SYS_ADMIN";
+    const auto result = qw::read_project_file(t.path("proj"), "grows.c");
+    ASSERT_TRUE(growing.grew()) << c.grown_size;
+    EXPECT_EQ(result.ok() ? "read " + std::to_string(result.value().size()) + " bytes" : result.error(), c.expected);
+  }
+}
+
+TEST(ProjectFileReading, ReadToEndTakesAtMostOneByteBeyondItsLimit) {
+  // A size from an earlier fstat stands for a file that has grown since.
+  struct Case {
+    std::uint64_t expected_size;
+    std::uint64_t limit;
+    std::size_t read;
+  };
+  const std::vector<Case> cases = {
+      {100000, 100000, 100000}, {10, 100000, 100000}, {10, 99999, 100000}, {10, 5000, 5001}, {0, 0, 1},
+  };
+  TempTree t;
+  t.file("f", std::string(100000, 'x'));
+  for (const auto& c : cases) {
+    const qw::FileDescriptor fd(::open(t.path("f").c_str(), O_RDONLY | O_CLOEXEC));
+    const auto bytes = qw::read_to_end(fd, c.expected_size, c.limit);
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    EXPECT_EQ(bytes.value().size(), c.read) << c.expected_size << " / " << c.limit;
+  }
 }
 
 TEST_F(ReadingTree, PermissionsAreJudgedOnlyInsideTheRoot) {
