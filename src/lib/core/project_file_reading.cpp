@@ -87,8 +87,10 @@ std::string join_project_path(std::string_view canonical_root, std::string_view 
   return joined.empty() ? "/" : joined;
 }
 
-Result<Bytes> read_project_file(const std::string& root, const std::string& path) {
-  if (holds_nul(path)) return Result<Bytes>::failure(std::string(nul_in_path_text));
+Result<Bytes> read_project_file(const std::string& root, const std::string& path,
+                                const std::optional<std::string>& raw_path) {
+  const std::string& named = raw_path ? *raw_path : path;
+  if (holds_nul(named)) return Result<Bytes>::failure(std::string(nul_in_path_text));
   auto opened_root = open_canonical(root);
   if (!opened_root.ok()) return Result<Bytes>::failure(opened_root.error());
   const OpenedCanonical& canonical_root = opened_root.value();
@@ -97,7 +99,7 @@ Result<Bytes> read_project_file(const std::string& root, const std::string& path
   // or, for a path that leaves the root by name, from "/": no length limit, and no
   // object opened with any access. A missing file fails here, before anything is said
   // about where it lies.
-  const std::string joined = join_project_path(canonical_root.path, path);
+  const std::string joined = join_project_path(canonical_root.path, named);
   FileDescriptor top;
   const FileDescriptor* start = &canonical_root.fd;
   std::string_view below = joined;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,9 @@ inline constexpr std::uint64_t no_read_limit = std::numeric_limits<std::uint64_t
 Result<std::vector<std::uint8_t>> read_to_end(const FileDescriptor& fd, std::uint64_t expected_size,
                                               std::uint64_t limit = no_read_limit);
 
-Result<std::vector<std::uint8_t>> read_project_file(const std::string& root, const std::string& path);
+// `raw_path`, where given, names the file instead of `path` (a listing record's stored
+// bytes, for a name that is not UTF-8); the texts of refusals still quote `path`.
+Result<std::vector<std::uint8_t>> read_project_file(const std::string& root, const std::string& path,
+                                                    const std::optional<std::string>& raw_path = std::nullopt);
 
 }  // namespace qw

@@ -120,6 +120,7 @@ class Walk {
         file.name = utf8::lossy(entry.name);
         file.extension = file_extension(file.name);
         file.size = entry.size;
+        if (file.path != relative) file.raw_path = std::move(relative);
         listing_.files.push_back(std::move(file));
         return;
       }

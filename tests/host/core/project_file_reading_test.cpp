@@ -12,12 +12,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/canonical_path.h"
 #include "core/project_listing.h"
+#include "core/utf8_text.h"
 #include "core/readable_file_size.h"
 #include "test_tree.h"
 
@@ -57,8 +59,9 @@ TEST(ProjectFileReading, ContainmentComparesWholeNames) {
   EXPECT_TRUE(qw::is_within_root("/", "/anything"));
 }
 
-std::string outcome_of(const std::string& root, const std::string& path) {
-  const auto result = qw::read_project_file(root, path);
+std::string outcome_of(const std::string& root, const std::string& path,
+                       const std::optional<std::string>& raw_path = std::nullopt) {
+  const auto result = qw::read_project_file(root, path, raw_path);
   return result.ok() ? std::string(result.value().begin(), result.value().end()) : "error: " + result.error();
 }
 
@@ -156,8 +159,8 @@ TEST_F(ReadingTree, ReadsInsideRefusesOutside) {
 }
 
 TEST_F(ReadingTree, EveryListedPathReadsBack) {
-  t.dir("proj/\xE4\xB8\xAD \xFF");  // the invalid byte makes this one unreachable by its lossy path
-  t.file("proj/\xE4\xB8\xAD \xFF/x.c", "lost");
+  t.dir("proj/\xE4\xB8\xAD \xFF");  // not UTF-8: its lossy path leads nowhere, its raw path here
+  t.file("proj/\xE4\xB8\xAD \xFF/x.c", "found");
   t.dir("proj/deep");
   t.dir("proj/deep/er");
   t.file("proj/deep/er/\xE6\x96\x87.c", "deep");
@@ -167,7 +170,7 @@ TEST_F(ReadingTree, EveryListedPathReadsBack) {
   ASSERT_TRUE(listing.ok());
   std::vector<std::string> read_back;
   for (const auto& file : listing.value().files) {
-    read_back.push_back(file.path + "=" + outcome_of(t.path("proj"), file.path));
+    read_back.push_back(file.path + "=" + outcome_of(t.path("proj"), file.path, file.raw_path));
   }
   EXPECT_EQ(read_back, (std::vector<std::string>{
                            "a\\b.txt=backslash",
@@ -175,10 +178,71 @@ TEST_F(ReadingTree, EveryListedPathReadsBack) {
                            "empty.txt=",
                            long_path.substr(5) + "=beyond PATH_MAX",
                            "src/main.rs=fn main() {}\n",
-                           "\xE4\xB8\xAD \xEF\xBF\xBD/x.c=error: No such file or directory (os error 2)",
+                           "\xE4\xB8\xAD \xEF\xBF\xBD/x.c=found",
                        }));
   // By its absolute path too, which no single system call could take.
   EXPECT_EQ(outcome_of(t.path("proj"), t.path(long_path)), "beyond PATH_MAX");
+}
+
+// Names that read alike once made UTF-8 are still different files: GBK names from an
+// archive made on Windows, stray bytes, and a name that holds U+FFFD itself.
+TEST(ProjectFileReading, NamesThatAreNotUtf8ReadTheirOwnFiles) {
+  TempTree t;
+  const std::vector<std::string> names = {
+      "gbk-\xD6\xD0\xCE\xC4.c",  // 中文 in GBK
+      "gbk-\xD6\xD0\xCE\xC5.c",  // one byte apart, the same U+FFFD run once made UTF-8
+      "x\xFF.c",
+      "x\xFE.c",
+      "x\xEF\xBF\xBD.c",  // U+FFFD, valid UTF-8 as it stands
+  };
+  t.dir("d\xFF");
+  for (const auto& name : names) {
+    t.file(name, "top " + name);
+    t.file("d\xFF/" + name, "below " + name);
+  }
+  const auto listing = qw::list_project_files(t.root());
+  ASSERT_TRUE(listing.ok());
+  std::vector<std::string> contents;
+  for (const auto& file : listing.value().files) {
+    // A record carries its stored bytes exactly when its path does not show them.
+    const std::string stored = file.raw_path.value_or(file.path);
+    EXPECT_EQ(file.raw_path.has_value(), qw::utf8::lossy(stored) != stored) << stored;
+    EXPECT_EQ(file.path, qw::utf8::lossy(stored));
+    EXPECT_EQ(outcome_of(t.root(), file.path, file.raw_path), t.read(stored)) << stored;
+    contents.push_back(outcome_of(t.root(), file.path, file.raw_path));
+  }
+  std::vector<std::string> expected;
+  for (const auto& name : names) {
+    expected.push_back("top " + name);
+    expected.push_back("below " + name);
+  }
+  std::sort(contents.begin(), contents.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(contents, expected);
+}
+
+TEST(ProjectFileReading, RawPathNamesTheFileWhilePathNamesItInTexts) {
+  TempTree t;
+  t.dir("proj");
+  t.file("proj/x\xFF.c", "raw");
+  t.file("outside\xFF.c", "outside");
+  t.link("../outside\xFF.c", "proj/out\xFF");
+  t.fifo("proj/pipe\xFF");
+  const std::string proj = t.path("proj");
+  const struct {
+    std::string path;
+    std::string raw_path;
+    std::string outcome;
+  } cases[] = {
+      {"x\xEF\xBF\xBD.c", "x\xFF.c", "raw"},
+      {"shown.c", "x\xFF.c", "raw"},
+      {"out\xEF\xBF\xBD", "out\xFF", "error: Path is outside the project root: out\xEF\xBF\xBD"},
+      {"o.c", "../outside\xFF.c", "error: Path is outside the project root: o.c"},
+      {"pipe\xEF\xBF\xBD", "pipe\xFF", "error: Not a regular file: pipe\xEF\xBF\xBD"},
+      {"x\xEF\xBF\xBD.c", "x\xFE.c", "error: No such file or directory (os error 2)"},
+      {"x.c", std::string("x\0.c", 4), "error: " + std::string(qw::nul_in_path_text)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outcome_of(proj, c.path, c.raw_path), c.outcome) << c.raw_path;
 }
 
 TEST(ProjectFileReading, SizeBoundLetsThroughUpToTheBridgesLimit) {

@@ -182,6 +182,10 @@ TEST(ProjectListing, OddNamesAreListedLossily) {
   EXPECT_EQ(listing.files[1].extension, ".txt");
   EXPECT_EQ(listing.files[3].size, 1u);
   EXPECT_EQ(listing.files[4].size, 3u);
+  // Only the records whose path does not show the stored bytes carry them.
+  const std::vector<std::optional<std::string>> raw_paths = {std::nullopt, "sub\xFF/a\\b.TXT", std::nullopt,
+                                                             "x\x80", "x\xFF"};
+  for (std::size_t i = 0; i < raw_paths.size(); ++i) EXPECT_EQ(listing.files[i].raw_path, raw_paths[i]) << i;
 }
 
 TEST(ProjectListing, EqualPathsKeepTheWalkOrder) {
