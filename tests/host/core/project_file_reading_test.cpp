@@ -26,6 +26,7 @@
 namespace {
 
 using qw::test::TempTree;
+using qw::test::without_proc;
 
 struct JoinCase {
   std::string root;
@@ -58,18 +59,6 @@ TEST(ProjectFileReading, ContainmentComparesWholeNames) {
   EXPECT_TRUE(qw::is_within_root("/", "/anything"));
 }
 
-// Runs `body` in a child whose mount namespace has no /proc; "skip" where no such
-// namespace can be made here.
-std::string without_proc(const std::function<std::string()>& body) {
-  return qw::test::run_in_child([&] {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::umount2("/proc", MNT_DETACH) != 0 || ::access("/proc/self/fd", F_OK) == 0) {
-      return std::string("skip");
-    }
-    return body();
-  });
-}
-
 std::string outcome_of(const std::string& root, const std::string& path,
                        const std::optional<std::string>& raw_path = std::nullopt) {
   const auto result = qw::read_project_file(root, path, raw_path);
@@ -96,6 +85,12 @@ class ReadingTree : public ::testing::Test {
     t.link("missing", "proj/dangling");
     t.fifo("proj/pipe");
     t.link("proj", "proj-link");
+    // A trailing "/" on a link's target asks for a directory.
+    t.link("src/main.rs/", "proj/file-slash");
+    t.link("link-in/", "proj/link-slash");
+    t.link("src/", "proj/dir-slash");
+    t.link("..", "proj/up");
+    t.link(".", "proj/here");
   }
   TempTree t;
 };
@@ -133,6 +128,13 @@ TEST_F(ReadingTree, ReadsInsideRefusesOutside) {
       {t.path("proj"), "src\\main.rs", "error: " + not_found},
       {t.path("proj"), "dangling", "error: " + not_found},
       {t.path("proj"), "src/main.rs/x", "error: Not a directory (os error 20)"},
+      {t.path("proj"), "file-slash", "error: Not a directory (os error 20)"},
+      {t.path("proj"), "link-slash", "error: Not a directory (os error 20)"},
+      {t.path("proj"), "dir-slash", "error: Is a directory (os error 21)"},
+      {t.path("proj"), "dir-slash/main.rs", main_rs},
+      {t.path("proj"), "up", "error: " + outside + "up"},
+      {t.path("proj"), "up/proj/src/main.rs", main_rs},
+      {t.path("proj"), "here", "error: Is a directory (os error 21)"},
       {t.path("proj"), "loop", "error: Too many levels of symbolic links (os error 40)"},
       {t.path("proj"), "", "error: Is a directory (os error 21)"},
       {t.path("proj"), ".", "error: Is a directory (os error 21)"},
@@ -368,6 +370,34 @@ TEST_F(ReadingTree, PermissionsAreJudgedOnlyInsideTheRoot) {
             "error: Path is outside the project root: locked-link\n"
             "error: Path is outside the project root: ../locked-outside.txt\n"
             "error: Permission denied (os error 13)\n");
+}
+
+TEST_F(ReadingTree, AFolderThatCannotBeSearchedIsPlacedAlikeWithAndWithoutProc) {
+  t.dir("proj/shut", 0);
+  t.dir("proj/listable", 0444);
+  t.dir("shut-outside", 0);
+  t.link("../shut-outside", "proj/shut-link");
+  t.link("shut/", "proj/shut-slash");
+  const auto outcomes = [&] {
+    std::string lines;
+    for (const std::string path : {"shut", "listable", "shut-slash", "../shut-outside", "shut-link", "shut/x"}) {
+      lines += path + " -> " + outcome_of(t.path("proj"), path) + "\n";
+    }
+    return lines;
+  };
+  const std::string expected =
+      "shut -> error: Is a directory (os error 21)\n"
+      "listable -> error: Is a directory (os error 21)\n"
+      "shut-slash -> error: Is a directory (os error 21)\n"
+      "../shut-outside -> error: Path is outside the project root: ../shut-outside\n"
+      "shut-link -> error: Path is outside the project root: shut-link\n"
+      "shut/x -> error: Permission denied (os error 13)\n";
+  const auto with_proc = qw::test::run_unprivileged(outcomes);
+  if (!with_proc) GTEST_SKIP() << "cannot run as an unprivileged user";
+  EXPECT_EQ(*with_proc, expected);
+  const std::string no_proc = without_proc([&] { return qw::test::run_unprivileged(outcomes).value_or("skip"); });
+  if (no_proc == "skip") GTEST_SKIP() << "no mount namespace without /proc here";
+  EXPECT_EQ(no_proc, expected);
 }
 
 TEST_F(ReadingTree, AFifoOutsideIsNeverOpened) {
