@@ -1,19 +1,37 @@
 // Stripping throughput per language family on source files this machine already has
 // (system headers, the Python and Perl libraries, shell scripts, installed JavaScript);
-// then on crafted lines that a scan which searched again at every step would take
+// then on crafted texts that a scan which searched again at every step would take
 // seconds or minutes for, and on one-line minified files of the script extensions that
 // are not tested for minification, each at two sizes to show the time grows with the size.
-// Usage: node bench/strip-throughput.mjs [seconds per family, default 1]
-//        [MB per crafted line, default 1] [MB per minified file, default 5]
+// Usage: node bench/strip-throughput.mjs [--before DIR] [--rounds N]
+//        [seconds per family, default 1] [MB per crafted text, default 1]
+//        [MB per minified file, default 5]
+// With --before, the engine of the checkout at DIR (web/engine there) runs too, round by
+// round alternating with this one, and each figure is given for both.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-
-import { detectLanguage, languageIndex } from '../web/engine/languages.js';
-import { stripComments } from '../web/engine/stripper.js';
+import { loadavg } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const repoRoot = fileURLToPath(new URL('..', import.meta.url));
 const MAX_BYTES_PER_FAMILY = 16 * 1024 * 1024;
+
+function parseArguments(argv) {
+  const options = { before: null, rounds: 5, positional: [] };
+  for (let index = 0; index < argv.length; index += 1) {
+    if (argv[index] === '--before') options.before = resolve(argv[++index]);
+    else if (argv[index] === '--rounds') options.rounds = Number(argv[++index]);
+    else options.positional.push(argv[index]);
+  }
+  return options;
+}
+
+async function engineAt(root, name) {
+  const module = (file) => import(pathToFileURL(join(root, 'web/engine', file)).href);
+  const { stripComments } = await module('stripper.js');
+  const { detectLanguage, languageIndex } = await module('languages.js');
+  return { name, stripComments, detectLanguage, languageIndex };
+}
 
 /** Files under `roots` whose names end in one of `suffixes`, walked to a bounded size. */
 function collect(roots, suffixes) {
@@ -45,6 +63,17 @@ function collect(roots, suffixes) {
   return { files, bytes: total };
 }
 
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const seconds = (start) => Number(process.hrtime.bigint() - start) / 1e9;
+const loadNow = () => loadavg()[0].toFixed(1);
+
+/** The engines in the order of `round`: alternating, so that neither always goes first. */
+const inRoundOrder = (engines, round) => (round % 2 === 0 ? engines : [...engines].reverse());
+
 const families = [
   ['c', ['/usr/include'], ['.h']],
   ['cpp', ['/usr/include', '/usr/local/include', '/usr/share/cmake-3.25'], ['.hpp', '.cpp']],
@@ -56,41 +85,53 @@ const families = [
   ['cmake', ['/usr/share/cmake-3.25', '/usr/lib'], ['.cmake']],
 ];
 
-const seconds = Number(process.argv[2] ?? 1);
-const craftedMb = Number(process.argv[3] ?? 1);
-const minifiedMb = Number(process.argv[4] ?? 5);
-console.log(`node ${process.version}, ${seconds} s per family`);
-console.log('family      files     MB    MB/s   kept lines');
-for (const [id, roots, suffixes] of families) {
-  const { files, bytes } = collect(roots, suffixes);
-  if (files.length === 0) {
-    console.log(`${id.padEnd(10)}  (no files found)`);
-    continue;
-  }
-  const profile = languageIndex.byId.get(id);
+/**
+ * MB/s of each engine over the files, median of `rounds` rounds of about `budget`
+ * seconds each, the engines alternating round by round; and the load of every round.
+ */
+function throughput(engines, id, files, bytes, budget, rounds) {
+  const rates = new Map(engines.map((engine) => [engine, []]));
+  const loads = [];
   let kept = 0;
-  for (const text of files) kept += stripComments(text, profile).lines.length; // warm-up
-  let rounds = 0;
-  const start = process.hrtime.bigint();
-  let elapsed = 0;
-  while (elapsed < seconds) {
-    for (const text of files) stripComments(text, profile);
-    rounds += 1;
-    elapsed = Number(process.hrtime.bigint() - start) / 1e9;
+  for (const engine of engines) {
+    const profile = engine.languageIndex.byId.get(id);
+    kept = 0;
+    for (const text of files) kept += engine.stripComments(text, profile).lines.length; // warm-up
   }
-  const mb = bytes / 1e6;
-  const rate = (mb * rounds) / elapsed;
-  console.log(
-    `${id.padEnd(10)} ${String(files.length).padStart(6)} ${mb.toFixed(1).padStart(6)} `
-      + `${rate.toFixed(1).padStart(7)} ${String(kept).padStart(12)}`,
-  );
+  for (let round = 0; round < rounds; round += 1) {
+    for (const engine of inRoundOrder(engines, round)) {
+      const profile = engine.languageIndex.byId.get(id);
+      let passes = 0;
+      const start = process.hrtime.bigint();
+      let elapsed = 0;
+      while (elapsed < budget) {
+        for (const text of files) engine.stripComments(text, profile);
+        passes += 1;
+        elapsed = seconds(start);
+      }
+      rates.get(engine).push((bytes / 1e6) * passes / elapsed);
+    }
+    loads.push(loadNow());
+  }
+  return { rates: engines.map((engine) => median(rates.get(engine))), kept, loads };
 }
 
 /** `unit` repeated to about `length` code units, then `tail`. */
 const repeated = (unit, length, tail = '') => unit.repeat(Math.max(1, Math.round(length / unit.length))) + tail;
 
-// Each builds a text of about `n` code units.
-const craftedLines = [
+/** A raw string whose closer is about a tenth of `n`: `opener`, ten near closers, `closer`. */
+const rawString = (n, make, breakAfterOpener) => {
+  const k = Math.max(2, Math.round(n / 11));
+  const { opener, near, closer } = make(k);
+  return `${opener}${breakAfterOpener ? '\n' : ''}${near.repeat(10)}${breakAfterOpener ? '\n' : ''}${closer} // c`;
+};
+const rustRaw = (k) => ({ opener: `r${'#'.repeat(k)}"`, near: `"${'#'.repeat(k - 1)}`, closer: `"${'#'.repeat(k)}` });
+const cppRaw = (k) => ({ opener: `R"${'"'.repeat(k)}(`, near: `)${'"'.repeat(k)}`, closer: `)${'"'.repeat(k + 1)}` });
+const luaLong = (k) => ({ opener: `--[${'='.repeat(k)}[`, near: `]${'='.repeat(k - 1)}]`, closer: `]${'='.repeat(k)}]` });
+
+// Each builds a text of about `n` code units, which the engine strips after detecting its
+// language from the extension; `.m` texts are detected from their text as well.
+const craftedTexts = [
   ['.ts', 'a / opens a class that never closes', (n) => repeated('(/[', n)],
   ['.ts', 'division after division', (n) => repeated('x/', n, ' // c')],
   ['.kt', 'nested openers before their closers', (n) => `${repeated('/* ', n / 2)}${repeated('*/ ', n / 2)}x`],
@@ -99,39 +140,92 @@ const craftedLines = [
   ['.ps1', '@" before a long run of blanks', (n) => `${repeated('@"x"', n / 2)}@"${repeated(' ', n / 2)}`],
   ['.php', 'here-document line with inner blanks', (n) => `<<<EOT\nx${repeated(' ', n)}x\nEOT`],
   ['.rb', 'here-document line with inner blanks', (n) => `<<EOT\nx${repeated(' ', n)}x\nEOT`],
+  ['.rs', 'raw string, closer n/11 long, 10 near ones', (n) => rawString(n, rustRaw, false)],
+  ['.rs', 'raw string, the near ones on the next line', (n) => rawString(n, rustRaw, true)],
+  ['.cpp', 'raw string, closer n/11 long, 10 near ones', (n) => rawString(n, cppRaw, false)],
+  ['.cpp', 'raw string, the near ones on the next line', (n) => rawString(n, cppRaw, true)],
+  ['.lua', 'long comment, closer n/11 long, 10 near ones', (n) => rawString(n, luaLong, false)],
+  ['.m', 'blank lines before MATLAB code', (n) => repeated('\n', n, 'x = 1;\n')],
 ];
 
-/** The fastest of three runs, in seconds, and the number of kept code units. */
-function timeOnce(text, profile) {
-  let best = Infinity;
-  let kept = 0;
-  for (let run = 0; run < 3; run += 1) {
-    const start = process.hrtime.bigint();
-    const { lines } = stripComments(text, profile);
-    best = Math.min(best, Number(process.hrtime.bigint() - start) / 1e9);
-    kept = lines.reduce((sum, line) => sum + line.length, 0);
-  }
-  return { best, kept };
+/** Detects and strips `text` as a file at `path`; answers the kept code units. */
+function detectAndStrip(engine, path, text) {
+  const { lines } = engine.stripComments(text, engine.detectLanguage(path, text));
+  return lines.reduce((sum, line) => sum + line.length, 0);
 }
 
-/** Times the text that `make` builds at `size` code units and at half that size. */
-function report(label, make, size, profile) {
-  const text = make(size);
-  const half = timeOnce(make(Math.round(size / 2)), profile);
-  const whole = timeOnce(text, profile);
-  const mb = text.length / 1e6;
+/**
+ * Times the text that `make` builds at `size` code units and at half that size, for each
+ * engine: `rounds` rounds, the engines and the two sizes alternating, medians in ms.
+ */
+function growth(engines, path, make, size, rounds) {
+  const texts = { whole: make(size), half: make(Math.round(size / 2)) };
+  const times = new Map(engines.map((engine) => [engine, { whole: [], half: [], kept: 0 }]));
+  const loads = [];
+  for (let round = 0; round < rounds; round += 1) {
+    for (const engine of inRoundOrder(engines, round)) {
+      const entry = times.get(engine);
+      for (const key of round % 2 === 0 ? ['half', 'whole'] : ['whole', 'half']) {
+        const start = process.hrtime.bigint();
+        const kept = detectAndStrip(engine, path, texts[key]);
+        entry[key].push(seconds(start) * 1e3);
+        if (key === 'whole') entry.kept = kept;
+      }
+    }
+    loads.push(loadNow());
+  }
+  return {
+    mb: texts.whole.length / 1e6,
+    loads,
+    results: engines.map((engine) => {
+      const entry = times.get(engine);
+      return { whole: median(entry.whole), half: median(entry.half), kept: entry.kept };
+    }),
+  };
+}
+
+const column = (value, width, digits = 1) => value.toFixed(digits).padStart(width);
+
+function printGrowth(label, { mb, loads, results }) {
+  const cells = results.map(({ whole, half }) => `${column(whole, 10)} ${column(half, 9)} ${column(whole / half, 6, 2)}`);
+  const kept = results.map((r) => String(r.kept)).join('/');
+  console.log(`${label.padEnd(52)} ${column(mb, 5, 2)} ${cells.join(' |')} ${kept.padStart(10)}  load ${loads.join(' ')}`);
+}
+
+function growthHeader(engines) {
+  const cells = engines.map((e) => `${`${e.name} ms`.padStart(10)} ${'ms half'.padStart(9)} ${'ratio'.padStart(6)}`);
+  return `${''.padEnd(52)} ${'MB'.padStart(5)} ${cells.join(' |')} ${'kept units'.padStart(10)}`;
+}
+
+const options = parseArguments(process.argv.slice(2));
+const [budget, craftedMb, minifiedMb] = [
+  Number(options.positional[0] ?? 1), Number(options.positional[1] ?? 1), Number(options.positional[2] ?? 5),
+];
+const engines = [await engineAt(repoRoot, 'after')];
+if (options.before) engines.unshift(await engineAt(options.before, 'before'));
+const names = engines.map((e) => e.name).join(', ');
+
+console.log(`node ${process.version}; engines: ${names}; ${options.rounds} rounds`);
+console.log(`\nsource files, median MB/s of rounds of ${budget} s`);
+console.log(`family      files     MB ${engines.map((e) => e.name.padStart(8)).join('')}   kept lines`);
+for (const [id, roots, suffixes] of families) {
+  const { files, bytes } = collect(roots, suffixes);
+  if (files.length === 0) {
+    console.log(`${id.padEnd(10)}  (no files found)`);
+    continue;
+  }
+  const { rates, kept, loads } = throughput(engines, id, files, bytes, budget, options.rounds);
   console.log(
-    `${label.padEnd(48)} ${mb.toFixed(2).padStart(5)} ${(mb / whole.best).toFixed(1).padStart(8)} `
-      + `${(whole.best * 1e3).toFixed(1).padStart(9)} ${(half.best * 1e3).toFixed(1).padStart(8)} `
-      + `${(whole.best / half.best).toFixed(2).padStart(6)} ${String(whole.kept).padStart(9)}`,
+    `${id.padEnd(10)} ${String(files.length).padStart(6)} ${column(bytes / 1e6, 6)} `
+      + `${rates.map((rate) => column(rate, 7)).join(' ')} ${String(kept).padStart(12)}  load ${loads.join(' ')}`,
   );
 }
 
-const header = `${''.padEnd(48)}    MB     MB/s  ms whole  ms half  ratio kept units`;
-console.log(`\ncrafted lines, ${craftedMb} MB each (ASCII: one code unit a byte)`);
-console.log(header);
-for (const [extension, label, make] of craftedLines) {
-  report(`${extension} ${label}`, make, Math.round(craftedMb * 1e6), detectLanguage(`crafted${extension}`));
+console.log(`\ncrafted texts, ${craftedMb} MB each (ASCII: one code unit a byte); ratio = whole / half`);
+console.log(growthHeader(engines));
+for (const [extension, label, make] of craftedTexts) {
+  const size = Math.round(craftedMb * 1e6);
+  printGrowth(`${extension} ${label}`, growth(engines, `crafted${extension}`, make, size, options.rounds));
 }
 
 // Real minified scripts, made into one line and repeated to the size: source-map comments
@@ -142,8 +236,9 @@ const minifiedUnit = minifiedSources
   .map((text) => text.replace(/\/\/# sourceMappingURL=\S*/g, '').replace(/\r?\n/g, ' '))
   .join(';');
 console.log(`\none-line minified scripts, ${minifiedMb} MB each (ASCII)`);
-console.log(header);
+console.log(growthHeader(engines));
 for (const extension of ['.jsx', '.wpy', '.ts', '.tsx', '.groovy', '.gradle']) {
-  const profile = detectLanguage(`bundle${extension}`);
-  report(`${extension} (${profile.id})`, (n) => repeated(minifiedUnit, n), Math.round(minifiedMb * 1e6), profile);
+  const path = `bundle${extension}`;
+  const label = `${extension} (${engines[0].detectLanguage(path).id})`;
+  printGrowth(label, growth(engines, path, (n) => repeated(minifiedUnit, n), Math.round(minifiedMb * 1e6), options.rounds));
 }

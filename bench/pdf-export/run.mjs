@@ -1,16 +1,21 @@
 // The PDF road in the application for a full listing: 3000 lines, 60 pages, once mostly
-// ASCII and once mostly CJK. Times the print (print page, web view print, file check)
-// and the host's command alone, and gives the file's size.
+// ASCII and once mostly CJK. Times the writing half of the run (print page, web view
+// print, file check) and the host's command alone, and gives the file's size.
 //
-//   dbus-run-session -- xvfb-run -a node bench/pdf-export/run.mjs
+//   dbus-run-session -- xvfb-run -a node bench/pdf-export/run.mjs \
+//     [--rounds N] [--before OTHER_AUTOMATION_BINARY]
+//
+// With --before, a second build (the branch point, say) runs in the same rounds, the
+// builds' order swapped every round, so that a machine busy with other work slows both
+// alike; the figures are medians over the rounds, with the load average of each round.
 
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startApp } from '../../tests/e2e/harness.js';
+import { parseArgs } from 'node:util';
+import { automationBinary, startApp } from '../../tests/e2e/harness.js';
 
-const ROUNDS = 3;
 const FILES = 20;
 const LINES_PER_FILE = 200;
 
@@ -73,29 +78,69 @@ async function exportOnce(directory) {
 }
 
 const seconds = (ms) => (ms / 1000).toFixed(2);
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+async function startBuild(label, binary) {
+  const app = await startApp({ binary, scriptTimeoutMs: 600000 });
+  await app.waitFor(() => document.querySelector('button.primary'));
+  return { label, app };
+}
+
+async function exportAndCheck(target, name, root) {
+  const run = await target.app.run(exportOnce, root);
+  if (!run.outcome.startsWith('已保存：')) throw new Error(`${target.label} ${name}: ${run.outcome}`);
+  const saved = run.outcome.slice('已保存：'.length);
+  const pages = /^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [saved], { encoding: 'utf8' }))[1];
+  const size = statSync(saved).size;
+  rmSync(saved);
+  return { ...run, pages, size };
+}
 
 async function main() {
+  const { values: options } = parseArgs({ options: { rounds: { type: 'string', default: '7' }, before: { type: 'string' } } });
+  const rounds = Number(options.rounds);
   const base = mkdtempSync(join(tmpdir(), 'qw-pdf-bench-'));
-  const app = await startApp({ scriptTimeoutMs: 600000 });
+  const targets = [];
   try {
-    await app.waitFor(() => document.querySelector('button.primary'));
-    console.log(`3000 lines of ${FILES * LINES_PER_FILE} kept, best of ${ROUNDS} rounds\n`);
-    console.log('listing   pages   print page + print + check   host command   file size');
-    for (const [name, lineOf] of Object.entries(projects)) {
-      const root = writeProject(base, name, lineOf);
-      const runs = [];
-      for (let round = 0; round < ROUNDS; round += 1) runs.push(await app.run(exportOnce, root));
-      const bestRun = runs.reduce((a, b) => (b.writeMs < a.writeMs ? b : a));
-      if (!bestRun.outcome.startsWith('已保存：')) throw new Error(`${name}: ${bestRun.outcome}`);
-      const saved = bestRun.outcome.slice('已保存：'.length);
-      const pages = /^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [saved], { encoding: 'utf8' }))[1];
-      const size = statSync(saved).size;
-      console.log(
-        `${name.padEnd(9)} ${pages.padStart(5)}   ${seconds(bestRun.writeMs).padStart(22)} s   ${seconds(bestRun.hostMs).padStart(10)} s   ${(size / 1024).toFixed(0).padStart(6)} KiB`,
-      );
+    const roots = Object.fromEntries(Object.entries(projects).map(([name, lineOf]) => [name, writeProject(base, name, lineOf)]));
+    targets.push(await startBuild('now', automationBinary));
+    if (options.before) targets.push(await startBuild('before', options.before));
+    const runs = new Map();
+    const loads = [];
+    for (let round = 0; round < rounds; round += 1) {
+      const startLoad = loadavg()[0];
+      const order = round % 2 === 0 ? targets : [...targets].reverse();
+      for (const [name, root] of Object.entries(roots)) {
+        for (const target of order) {
+          const key = `${name} ${target.label}`;
+          if (!runs.has(key)) runs.set(key, []);
+          runs.get(key).push(await exportAndCheck(target, name, root));
+        }
+      }
+      loads.push([startLoad, loadavg()[0]]);
+      process.stderr.write(`round ${round + 1} of ${rounds} done\n`);
+    }
+    console.log(`3000 lines of ${FILES * LINES_PER_FILE} kept; medians of ${rounds} interleaved rounds`);
+    console.log(`load average (1 min) at the start and end of each round: ${loads.map(([a, b]) => `${a.toFixed(1)}–${b.toFixed(1)}`).join(', ')}\n`);
+    console.log('listing   build    pages   writing half   host command   file size   writing now/before');
+    for (const name of Object.keys(roots)) {
+      const nowWrite = median(runs.get(`${name} now`).map((run) => run.writeMs));
+      for (const target of targets) {
+        const list = runs.get(`${name} ${target.label}`);
+        const write = median(list.map((run) => run.writeMs));
+        const ratio = target.label === 'before' ? `${(nowWrite / write).toFixed(2)}x` : '';
+        console.log(
+          `${name.padEnd(9)} ${target.label.padEnd(7)} ${list[0].pages.padStart(5)}   ${seconds(write).padStart(10)} s   ` +
+            `${seconds(median(list.map((run) => run.hostMs))).padStart(10)} s   ${(median(list.map((run) => run.size)) / 1024).toFixed(0).padStart(6)} KiB   ${ratio}`,
+        );
+      }
     }
   } finally {
-    await app.quit();
+    for (const target of targets) await target.app.quit();
     rmSync(base, { recursive: true, force: true });
   }
 }

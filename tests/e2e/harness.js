@@ -4,6 +4,7 @@
 //   const app = await startApp();                 // or startApp({ withoutPermissionOverrides: true })
 //   const title = await app.run(() => document.title);          // runs in the page, awaited
 //   const reply = await app.invoke('list_project_files', { root }); // { ok, value } or { ok, message }
+//   await app.click('a.link');                    // a pointer click on the element
 //   await app.screenshot('/tmp/window.png');
 //   await app.quit();
 import { spawn } from 'node:child_process';
@@ -134,6 +135,11 @@ export async function startApp({ binary = automationBinary, scriptTimeoutMs = 12
         if (Date.now() > deadline) throw new Error(`timed out waiting for ${fn}`);
         await delay(50);
       }
+    },
+    // Clicks the element that `selector` finds, with the pointer, as a user would.
+    async click(selector) {
+      const found = await request(base, 'POST', `${session}/element`, { using: 'css selector', value: selector });
+      await request(base, 'POST', `${session}/element/${Object.values(found)[0]}/click`, {});
     },
     async url() {
       return request(base, 'GET', `${session}/url`);

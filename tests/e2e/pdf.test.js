@@ -9,8 +9,10 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 
-import { fitLine, runExtraction } from '../../web/engine/index.js';
+import { fitLine, lineUnits, runExtraction } from '../../web/engine/index.js';
+import { headerText, shownHeaderText } from '../../web/writers/index.js';
 import { createFsProjectSource } from '../support/fs-project-source.js';
+import { inkBands } from '../support/pdf-ink.js';
 import { startApp } from './harness.js';
 import { recordRegion, windowId } from './screen.js';
 import { runInWindow } from './window-form.js';
@@ -45,7 +47,7 @@ const hostileLine = `if (a < b && c > d) { s = '<script>alert(1)</script> &lt;/s
 
 const numbered = (count, line) => Array.from({ length: count }, (_, i) => line(i)).join('\n') + '\n';
 
-async function expectedModel(project, form) {
+async function expectedModel(project, form = {}) {
   const { model } = await runExtraction({
     source: createFsProjectSource(project),
     overrides: {
@@ -71,25 +73,32 @@ function pdfRows(file) {
     .split('<page ')
     .slice(1)
     .map((page) => {
-      const words = [...page.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">(.*?)<\/word>/g)]
-        .map(([, xMin, yMin, xMax, text]) => ({
+      const words = [...page.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)<\/word>/g)]
+        .map(([, xMin, yMin, xMax, yMax, text]) => ({
           xMin: Number(xMin),
           yMin: Number(yMin),
           xMax: Number(xMax),
+          yMax: Number(yMax),
           text: decodeEntities(text).normalize('NFKC'),
         }))
         .sort((a, b) => a.yMin - b.yMin || a.xMin - b.xMin);
+      // Words of one line share most of their height; faces of other scripts on the
+      // line have boxes of their own ascent, so their tops differ.
+      const sameLine = (row, word) =>
+        Math.min(row.yMax, word.yMax) - Math.max(row.yMin, word.yMin) > 0.6 * Math.min(row.yMax - row.yMin, word.yMax - word.yMin);
       const rows = [];
       for (const word of words) {
         const row = rows.at(-1);
-        if (row && Math.abs(row.yMin - word.yMin) < 2) row.words.push(word);
-        else rows.push({ yMin: word.yMin, words: [word] });
+        if (row && sameLine(row, word)) row.words.push(word);
+        else rows.push({ yMin: word.yMin, yMax: word.yMax, words: [word] });
       }
+      for (const row of rows) row.words.sort((a, b) => a.xMin - b.xMin);
       return rows.map((row) => ({
         yMin: row.yMin,
         xMin: Math.min(...row.words.map((w) => w.xMin)),
         xMax: Math.max(...row.words.map((w) => w.xMax)),
         text: row.words.map((w) => w.text).join(' '),
+        words: row.words,
       }));
     });
 }
@@ -100,9 +109,19 @@ function pdfInfo(file) {
   return { pages: Number(/^Pages:\s+(\d+)/m.exec(info)[1]), width: Number(width), height: Number(height) };
 }
 
-// The text of a code line as pdftotext gives it back: runs of blanks are one gap, and
-// the quote marks of the embedded font, although drawn, read as blanks.
-const asWords = (line) => line.normalize('NFKC').replace(/['"]/g, ' ').trim().split(/\s+/).join(' ');
+// The text of a code line as pdftotext gives it back: runs of blanks are one gap.
+const asWords = (line) => line.normalize('NFKC').trim().split(/\s+/).join(' ');
+// The characters of a text as a sorted list, blanks left out: pdftotext gives the words
+// of right-to-left scripts in drawing order.
+const charactersOf = (text) => [...text.normalize('NFKC').replace(/\s/g, '')].sort().join('');
+
+// The longest repetition of `unit`'s characters that fits `units` display units.
+function fill(unit, units) {
+  const characters = [...unit];
+  let line = '';
+  for (let i = 0; lineUnits(line + characters[i % characters.length]) <= units; i += 1) line += characters[i % characters.length];
+  return line;
+}
 
 // In the page: shows `lines` ([class, text] pairs) in the feedback block as the window
 // renders them, or, given none, puts back what the window had there.
@@ -263,6 +282,89 @@ describe('PDF export', () => {
       execFileSync('pdftoppm', ['-png', '-r', '80', '-f', '1', '-l', '1', '-singlefile', saved, png]);
     });
   }
+
+  async function printedProject(name, files, form = {}) {
+    const project = path.join(work, name);
+    writeProject(project, files);
+    const outcome = await app.run(runInWindow, { directory: project, format: 'pdf', ...form });
+    assert.equal(outcome.final[0][0], 'success', JSON.stringify(outcome.final));
+    return { saved: outcome.final[0][1].slice('已保存：'.length), model: await expectedModel(project, form) };
+  }
+
+  test('the header line shows exactly the text the header rule keeps, on one line beside the number, in any script', async () => {
+    const header = (name) => headerText({ softwareName: name, softwareVersion: 'V1.0', headerEnabled: true });
+    const rule = { pageNumberEnabled: true, pageCount: 3 };
+    // The longest name of `unit`'s characters that the rule keeps whole.
+    const atLimit = (unit) => {
+      let name = '';
+      for (const next of fill(unit.repeat(50), 1000)) {
+        if (shownHeaderText(header(name + next), rule) !== header(name + next)) return name;
+        name += next;
+      }
+      return name;
+    };
+    const names = [
+      ...[2, 6, 20, 30].map((dashes) => `学生管理系统${'—'.repeat(dashes)}移动版`),
+      ...['Жукщ', 'Ωαβγ', '─│┌┐', '→←⇒', 'שלום', 'مرحبا', '✅⭐❤😀'].map(atLimit),
+    ];
+    for (const [index, name] of names.entries()) {
+      const form = { name, version: 'V1.0', headerEnabled: true, pageNumberEnabled: true };
+      const { saved, model } = await printedProject(`header-${index}`, { 'a.c': numbered(120, (i) => `int v${i};`) }, form);
+      assert.equal(model.pageCount, rule.pageCount);
+      const kept = shownHeaderText(header(name), rule);
+      assert.equal(kept.endsWith('…'), name.includes('—'.repeat(30)), name);
+      pdfRows(saved).forEach(([line], page) => {
+        const where = `${name}, page ${page + 1}`;
+        const number = line.words.at(-1);
+        const text = line.words.slice(0, -1);
+        assert.equal(number.text, String(page + 1), where);
+        assert.equal(charactersOf(text.map((word) => word.text).join('')), charactersOf(kept), where);
+        if (index < 4) assert.equal(line.text, `${kept} ${page + 1}`.normalize('NFKC'), where);
+        const textEnd = Math.max(...text.map((word) => word.xMax));
+        assert.ok(textEnd <= number.xMin - 8 * mm + 0.5, `${where}: the text ends at ${textEnd}, the number starts at ${number.xMin}`);
+        assert.ok(number.xMax <= textRight + 0.1 && line.xMin >= textLeft - 0.5, where);
+      });
+    }
+  });
+
+  test('lines at full width in any script end inside the text area with every character in the text', async () => {
+    const scripts = {
+      latin: 'abcdefghij', cjk: '汉字测试程序', greek: 'αβγδεζηθ', cyrillic: 'жизньЩЮЯ', 'box drawing': '─│┌┐└┘├┤',
+      arrows: '→←↑↓⇒⇐', 'em dashes': '—', 'middle dots': 'a·', hebrew: 'שלוםעולם', arabic: 'مرحبابالعالم',
+      emoji: '😀❤✅⭐', quotes: 'say "hello" and \'bye\' ',
+      ascii: Array.from({ length: 94 }, (_, i) => String.fromCharCode(33 + i)).join(''),
+      'CJK punctuation': '、。，；：？！（）【】《》“”‘’「」…—·￥',
+    };
+    const names = Object.keys(scripts);
+    const lines = names.map((name) => fill(scripts[name], 89));
+    const { saved, model } = await printedProject('scripts', { 'a.txt': `${lines.join('\n')}\n` });
+    assert.equal(model.fontSizePt, 8);
+    const [rows] = pdfRows(saved);
+    assert.equal(rows.length, lines.length, rows.map((row) => row.text).join('\n'));
+    rows.forEach((row, i) => {
+      assert.ok(row.xMax <= textRight + 0.1, `${names[i]}: the line ends at ${row.xMax}, past ${textRight}`);
+      assert.equal(charactersOf(row.text), charactersOf(lines[i]), `${names[i]}: the text layer`);
+    });
+  });
+
+  test('dense pages show every line whole and apart, at a font size their pitch holds', async () => {
+    for (const [linesPerPage, fontSizePt] of [[110, 4.5], [150, 3.5], [200, 2.5]]) {
+      const files = {
+        '.quirewise.json': JSON.stringify({ lines_per_page: linesPerPage }),
+        'a.py': numbered(linesPerPage + 10, (i) => `|get_y(g, q) __init__ 汉字_测试 ${i}|`),
+      };
+      const { saved, model } = await printedProject(`dense-${linesPerPage}`, files);
+      assert.equal(model.fontSizePt, fontSizePt);
+      const [rows] = pdfRows(saved);
+      assert.deepEqual(rows.map((row) => row.text), model.pages[0].lines.map(asWords), `${linesPerPage} lines a page`);
+      // The ink of '|' runs from 0.281 em below the baseline to 0.839 em above it.
+      const bands = inkBands(saved, 1, { left: textLeft, right: textRight, top: 10 * mm, bottom: 290 * mm });
+      assert.equal(bands.length, linesPerPage, `${linesPerPage} lines a page: ${bands.length} bands of ink`);
+      for (const band of bands) {
+        assert.ok(band.bottom - band.top >= 1.1 * fontSizePt, `${linesPerPage} lines a page: a line ${band.bottom - band.top} pt high`);
+      }
+    }
+  });
 
   test('the window shows the PDF step on screen before the host prints', async () => {
     const project = path.join(work, 'painted');

@@ -9,16 +9,19 @@ import { after, before, describe, test } from 'node:test';
 
 import { startApp } from './harness.js';
 
-// A foreign site that would load if the view let it: every request is recorded.
+// A foreign site that would load if the view let it: every request and every connection
+// is recorded.
 async function startForeignSite() {
   const requests = [];
+  const connections = [];
   const server = http.createServer((request, response) => {
     requests.push(request.url);
     response.writeHead(200, { 'content-type': 'text/html' });
     response.end('<!doctype html><title>foreign</title><script>window.webkit?.messageHandlers?.quirewise?.postMessage({command: "nope", payload: "{}"})</script>');
   });
+  server.on('connection', () => connections.push(requests.length));
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { origin: `http://127.0.0.1:${server.address().port}`, requests, close: () => server.close() };
+  return { origin: `http://127.0.0.1:${server.address().port}`, requests, connections, close: () => server.close() };
 }
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 400));
@@ -213,22 +216,40 @@ describe('application shell', () => {
     }
   });
 
-  test('the page cannot lead the view to another origin', async () => {
+  test('the page cannot lead the view to another origin, nor open a connection to it', async () => {
+    // Links on top of the window, where a pointer can click them.
+    await app.run(() => {
+      window.addForeignLink = (url, attributes) => {
+        const a = Object.assign(document.createElement('a'), { href: url, textContent: 'foreign', className: 'foreign-link' }, attributes);
+        a.style.cssText = 'position: fixed; left: 10px; top: 10px; z-index: 99999; padding: 10px; background: white;';
+        document.body.append(a);
+        return a;
+      };
+    });
     const cases = [
       ['location', (url) => { location.href = url; }],
-      ['link', (url) => { const a = document.createElement('a'); a.href = url; document.body.append(a); a.click(); }],
+      ['link', (url) => { window.addForeignLink(url).click(); }],
+      ['link in a new window', (url) => { window.addForeignLink(url, { target: '_blank' }).click(); }],
+      ['link with a ping', (url) => { window.addForeignLink(url, { ping: `${url}-ping` }).click(); }],
+      ['clicked link', (url) => { window.addForeignLink(url); }, '.foreign-link'],
+      ['clicked link in a new window', (url) => { window.addForeignLink(url, { target: '_blank' }); }, '.foreign-link'],
       ['new window', (url) => { window.open(url); }],
       ['frame', (url) => { const f = document.createElement('iframe'); f.src = url; document.body.append(f); }],
     ];
-    for (const [how, lead] of cases) {
+    for (const [how, lead, clicked] of cases) {
       await app.run(() => { window.stillHere = true; });
-      await app.run(lead, `${foreign.origin}/${how.replace(' ', '-')}`);
+      await app.run(lead, `${foreign.origin}/${how.replaceAll(' ', '-')}`);
+      if (clicked) await app.click(clicked);
       await app.run(settle);
       assert.equal(await app.run(() => window.stillHere === true && location.href), 'quirewise://app/index.html', how);
+      await app.run(() => document.querySelectorAll('.foreign-link').forEach((a) => a.remove()));
+      assert.deepEqual(foreign.requests, [], how);
+      assert.deepEqual(foreign.connections, [], how);
     }
-    assert.deepEqual(foreign.requests, []);
   });
 
+  // WebKit connects ahead of a load that its own interface is asked for (WebDriver's here;
+  // the app asks only for its own page): the load itself must still be refused.
   test('a load asked of the view itself (a dropped file, say) is refused', async () => {
     await app.run(() => { window.stillHere = true; });
     await app.navigate(`${foreign.origin}/dropped`).catch(() => {});

@@ -10,7 +10,8 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 const run = promisify(execFile);
-const build = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../build');
+const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const build = path.join(repository, 'build');
 const binary = path.join(build, 'src/main/quirewise');
 const closeWindow = path.join(build, 'tests/e2e/close-window');
 
@@ -56,4 +57,21 @@ test('the request filter leaves nothing in the temporary directory, and without 
   );
   assert.equal(failed.code, 101);
   assert.match(failed.stderr, /^Failed to setup app: the request filter could not be compiled: .*No such file or directory\n$/m);
+});
+
+test('scripts/start.sh without a display builds, then says that the window needs a graphical session', async () => {
+  const environment = { ...process.env };
+  delete environment.DISPLAY;
+  delete environment.WAYLAND_DISPLAY;
+  const ended = await run('bash', [path.join(repository, 'scripts/start.sh')], {
+    env: environment,
+    timeout: 600000,
+    maxBuffer: 64 << 20,
+  }).then(
+    () => ({ code: 0 }),
+    (error) => ({ code: error.code, stderr: error.stderr }),
+  );
+  assert.equal(ended.code, 1);
+  assert.match(ended.stderr, /^quirewise is built \(build\/src\/main\/quirewise\), but its window needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set\./m);
+  assert.doesNotMatch(ended.stderr, /cannot open display/);
 });

@@ -2,53 +2,15 @@
 // dialog's own loop does not keep it alive, and a PDF export under way leaves no
 // temporary file behind.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { chmod, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readdir, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
-import { automationBinary, startApp } from './harness.js';
 import { installPrintPages } from './print-pages.js';
+import { closeMainWindow, startRecordedApp, windowTitled } from './recorded-app.js';
 
-const run = promisify(execFile);
-const closeWindow = path.join(path.dirname(automationBinary), '../../tests/e2e/close-window');
 const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The application started under WebDriver through a wrapper that records its process
-// id and, once it has ended, its exit code.
-async function startRecordedApp(dir) {
-  const wrapper = path.join(dir, 'app.sh');
-  const pidFile = path.join(dir, 'pid');
-  const exitFile = path.join(dir, 'exit');
-  await writeFile(wrapper, `#!/bin/sh\n'${automationBinary}' "$@" &\necho $! > '${pidFile}'\nwait $!\necho $? > '${exitFile}'\n`);
-  await chmod(wrapper, 0o755);
-  const app = await startApp({ binary: wrapper });
-  const pid = Number(await readFile(pidFile, 'utf8'));
-  return {
-    app,
-    // The exit code, or null when the process is still running after `ms`.
-    async exitCode(ms = 15000) {
-      for (const deadline = Date.now() + ms; ; await delay(50)) {
-        const text = await readFile(exitFile, 'utf8').catch(() => '');
-        if (text.endsWith('\n')) return Number(text);
-        if (Date.now() >= deadline) return null;
-      }
-    },
-    // Ends an application that closing has not ended.
-    async stop() {
-      if ((await this.exitCode(0)) === null) process.kill(pid, 'SIGKILL');
-      await app.quit().catch(() => {});
-    },
-  };
-}
-
-// Finds the visible window titled exactly `title` and gives its id.
-async function windowTitled(title) {
-  const { stdout } = await run('xdotool', ['search', '--sync', '--onlyvisible', '--name', `^${title}$`], { timeout: 20000 });
-  return stdout.trim().split('\n').pop();
-}
 
 describe('closing the window', () => {
   let work;
@@ -67,7 +29,7 @@ describe('closing the window', () => {
         return true;
       });
       await windowTitled('选择源码目录');
-      await run(closeWindow, [await windowTitled('quirewise')]);
+      await closeMainWindow();
       assert.equal(await recorded.exitCode(), 0);
     } finally {
       await recorded.stop();
@@ -89,7 +51,7 @@ describe('closing the window', () => {
       for (const deadline = Date.now() + 20000; temporary(await readdir(target)).length === 0; await delay(10)) {
         assert.ok(Date.now() < deadline, 'no export under way');
       }
-      await run(closeWindow, [await windowTitled('quirewise')]);
+      await closeMainWindow();
       assert.equal(await recorded.exitCode(), 0);
       assert.deepEqual(temporary(await readdir(target)), []);
     } finally {

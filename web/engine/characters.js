@@ -5,6 +5,13 @@
 /** The white-space set as the inside of a regular-expression character class. */
 export const WHITE_SPACE_CLASS = '\\t-\\r \\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff';
 
+/**
+ * The white-space set less the four characters after which a line starts (LF, CR, U+2028,
+ * U+2029), as the inside of a regular-expression character class: white space that stays
+ * on its line.
+ */
+export const LINE_BLANK_CLASS = '\\t\\v\\f \\u00a0\\u1680\\u2000-\\u200a\\u202f\\u205f\\u3000\\ufeff';
+
 /** Whether the UTF-16 code unit `code` is white space. */
 export function isWhiteSpaceCode(code) {
   if (code <= 0x20) return code === 0x20 || (code >= 0x09 && code <= 0x0d);

@@ -1,6 +1,7 @@
 // Language profiles: which files belong to which language, and the lexical rules the
 // comment stripper applies to them. The tables are fixed data, frozen at load.
 
+import { LINE_BLANK_CLASS } from './characters.js';
 import { baseName, extensionOf } from './paths.js';
 
 const BACKSLASH = '\\';
@@ -281,7 +282,14 @@ export const languageProfiles = freezeDeep([
 
 // Patterns of the ambiguity tests. `\s` and `\b` of these patterns are exactly the white
 // space and word boundary of the engine: ASCII word characters, no Unicode flag.
-const OBJECTIVE_C_LINE = /^\s*(?:#import|#include|@interface|@implementation|@protocol|@class|@end)\b/m;
+// The Objective-C test asks for a line that begins, after white space, with one of the
+// words. White space that crossed a line end would reach a later line start, so only white
+// space within the line is taken: the same lines pass, and a run of blank lines is not gone
+// over again from each of its line starts.
+const OBJECTIVE_C_LINE = new RegExp(
+  `^[${LINE_BLANK_CLASS}]*(?:#import|#include|@interface|@implementation|@protocol|@class|@end)\\b`,
+  'm',
+);
 const VERILOG_WORD = /\b(?:module|endmodule|input|output|wire|reg|assign|always)\b/;
 const VLANG_SIGN = /\b(?:fn\s+main|println\s*\(|:=)\b/;
 const XML_DECLARATION = /^\s*<\?xml\b/;

@@ -165,16 +165,21 @@ const pointsPerMm = 72 / 25.4;
 const widestPageNumber = 99999;
 
 // The header line has no safety share, so it is measured closer than the code, in
-// twentieths of an em: a narrow character at the layout's advance (0.55 em), a wide one
-// at the full em of an ideograph, and general punctuation (the ellipsis, dashes, curly
-// quotes) at a full em too, as the East Asian font of the header draws it.
+// twentieths of an em. Only printable ASCII is drawn narrow (within the layout's 0.55
+// em) by every font the two outputs use for the header; any other character, letters
+// of other scripts included, can take a full em or more in the face that draws it
+// (Cyrillic and box drawing in the CJK monospace face, Hebrew and Arabic in a fallback
+// face), and pictographs up to twice that. Zero-width format characters take nothing.
 const HEADER_NARROW = Math.round(charWidthRatio * 20);
 const HEADER_FULL = 20;
+const HEADER_PICTOGRAPH = 40;
+const isZeroWidthFormat = (code) => (code >= 0x200b && code <= 0x200f) || (code >= 0x2060 && code <= 0x2064);
+const isPictograph = (code) =>
+  (code >= 0x2600 && code <= 0x27bf) || (code >= 0x2b00 && code <= 0x2bff) || (code >= 0x1f000 && code <= 0x1faff);
 function headerCharWidth(code) {
-  if (code === TAB) return tabWidth * HEADER_NARROW;
-  if (code >= 0x2000 && code <= 0x206f) return HEADER_FULL;
-  const units = charUnits(code);
-  return units === 2 ? HEADER_FULL : units * HEADER_NARROW;
+  if (code >= 0x20 && code < 0x7f) return HEADER_NARROW;
+  if (charUnits(code) === 0 || isZeroWidthFormat(code)) return 0;
+  return isPictograph(code) ? HEADER_PICTOGRAPH : HEADER_FULL;
 }
 
 // Room for the header text in twentieths of an em: the text width, less the page number
@@ -212,9 +217,55 @@ export function longestPageLength(model) {
   return longest;
 }
 
+// The code lines of the Word document: the template's text area (the A4 page less its
+// top and bottom margins, 16838 - 567 - 567 twips) holds 50 lines at the full pitch. It
+// is the shorter of the two outputs' code areas (the printed page gives the code 280
+// mm), so a font that fits its pitch fits the PDF's too.
+export const fullLinePitchTwips = 312;
+const textAreaHeightTwips = 15704;
+
+/**
+ * The exact height of a code line in the Word document: the full pitch wherever a page
+ * of `longestPage` lines fits the text area at it, else the whole number of twips that
+ * fits that page.
+ */
+export function wordLinePitchTwips(longestPage) {
+  if (longestPage * fullLinePitchTwips <= textAreaHeightTwips) return fullLinePitchTwips;
+  return Math.floor(textAreaHeightTwips / longestPage);
+}
+
+// The line height of the code font (Noto Sans Mono CJK SC: 1.16 em above the baseline,
+// 0.288 em below): a line box no shorter than this holds every glyph of the font with
+// its descenders, in the PDF's line boxes and in the Word document's exact lines alike.
+const codeLineHeightEm = 1.45;
+// Word sets sizes in half points.
+const sizeStepPt = 0.5;
+
+/**
+ * The largest code font size that a page of `longestPage` lines holds without cutting
+ * glyphs, in half points: 8 pt or more up to 67 lines a page, so only denser pages
+ * change.
+ */
+function pitchFontSizeLimitPt(longestPage) {
+  const pitchPt = wordLinePitchTwips(longestPage) / 20;
+  return Math.max(sizeStepPt, Math.floor(pitchPt / codeLineHeightEm / sizeStepPt) * sizeStepPt);
+}
+
 const PAGE_LENGTH_ERROR = 'linesPerPage must be a positive integer';
 
-/** Lays the selected lines out in pages and fits one font size to all of them. */
+// Dense pages: the width's size, made smaller where the line pitch would cut its glyphs;
+// a smaller size holds more of a line, so its capacity is that of the size used.
+function fitToPitch(widthFit, longestPage, fit) {
+  const limitPt = pitchFontSizeLimitPt(longestPage);
+  if (widthFit.fontSizePt <= limitPt) return widthFit;
+  const capacityUnits = capacityAt(limitPt, fit);
+  return { ...widthFit, fontSizePt: limitPt, capacityUnits, overflow: widthFit.maxLineUnits > capacityUnits };
+}
+
+/**
+ * Lays the selected lines out in pages and fits one font size to all of them: the
+ * largest at which the widest line fits, and never larger than the line pitch holds.
+ */
 export function paginate(lines, options) {
   const linesPerPage = options?.linesPerPage ?? defaultLinesPerPage;
   const tab = tabWidthOf(options);
@@ -227,7 +278,8 @@ export function paginate(lines, options) {
     pages.push({ number: pages.length + 1, lines: lines.slice(start, start + linesPerPage) });
   }
 
-  const fit = fitFontSize(lines, { ...options, tabWidth: tab });
+  const widthFit = fitFontSize(lines, { ...options, tabWidth: tab });
+  const fit = fitToPitch(widthFit, Math.min(linesPerPage, lines.length), { ...fitDefaults(options), tabWidth: tab });
   const overflowLines = [];
   if (fit.overflow) {
     lines.forEach((text, index) => {

@@ -3,7 +3,9 @@
 // the engine records them as a file's read error.
 
 /**
- * @typedef {{ path: string, name: string, extension: string, size: number }} ProjectFile
+ * @typedef {{ path: string, name: string, extension: string, size: number, rawPath?: string }} ProjectFile
+ *   `rawPath`, only where the stored name is not UTF-8, names the file for reading:
+ *   `path` shows it with U+FFFD and may be shared by other files.
  * @typedef {{ directory?: string, path?: string | null, filename: string, bytes: Uint8Array }} SaveRequest
  * @typedef {{ path?: string }} SavedOutput
  */
@@ -74,6 +76,11 @@ function fromWireBytes(values) {
   return values instanceof Uint8Array || isText(values) ? values : Uint8Array.from(values);
 }
 
+// A record's raw path goes back with it; records of UTF-8 names send what they always did.
+function readArguments(root, file) {
+  return typeof file.rawPath === 'string' ? { root, path: file.path, rawPath: file.rawPath } : { root, path: file.path };
+}
+
 /**
  * A ProjectSource that lists and reads the project at `root` through the host.
  * @param {string} root sent unchanged with every call
@@ -81,7 +88,7 @@ function fromWireBytes(values) {
 export function createProjectSource(root) {
   return {
     listFiles: () => invokeCommand('list_project_files', { root }),
-    readFile: async (file) => fromWireBytes(await invokeCommand('read_project_file', { root, path: file.path })),
+    readFile: async (file) => fromWireBytes(await invokeCommand('read_project_file', readArguments(root, file))),
     readMetadata: async (file) => ({ ...file }),
   };
 }

@@ -5,6 +5,7 @@ import { runExtraction } from '../engine/index.js';
 import { buildPrintHtml, defaultDocumentName, generateDocx, headerText } from '../writers/index.js';
 import { createProjectSource, pickProjectDirectory, saveOutput, openOutputDirectory } from './bridge.js';
 import { exportPdf } from './pdf-export.js';
+import { measurePrintTextWidths } from './print-text-width.js';
 
 /** The PDF's page-header text: the same rule as the Word header. */
 export function pdfHeaderText(options) {
@@ -13,6 +14,11 @@ export function pdfHeaderText(options) {
     softwareVersion: options.softwareVersion,
     headerEnabled: options.headerEnabled,
   });
+}
+
+/** The print page, with the lines and the header that its fonts draw too wide narrowed to fit. */
+export function buildMeasuredPrintHtml(model, options) {
+  return buildPrintHtml(model, { ...options, measureTextWidths: measurePrintTextWidths });
 }
 
 /** The PDF's file name: the Word document's name with ".pdf" for its ".docx". */
@@ -24,7 +30,7 @@ export const windowServices = Object.freeze({
   runExtraction,
   defaultDocumentName,
   generateDocx,
-  buildPrintHtml,
+  buildPrintHtml: buildMeasuredPrintHtml,
   exportPdf,
   pdfHeaderText,
   defaultPdfName,

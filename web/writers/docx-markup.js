@@ -2,16 +2,19 @@
 // rules shared with the print page and the window: the output file name, the header
 // text and tab expansion. Pure functions from values to text.
 
-import { fitHeaderText, fitLine, headerFontSizePt, longestPageLength } from '../engine/layout.js';
+import {
+  fitHeaderText,
+  fitLine,
+  fullLinePitchTwips,
+  headerFontSizePt,
+  longestPageLength,
+  wordLinePitchTwips,
+} from '../engine/layout.js';
 
 const WORD_MAIN_NS = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
 const RELATIONSHIPS_NS =
   'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
 
-const LINE_PITCH_TWIPS = 312;
-// Height of the template's text area: the A4 page less the top and bottom margins
-// (16838 - 567 - 567); it holds 50 lines at the full pitch.
-const TEXT_AREA_HEIGHT_TWIPS = 15704;
 const HEADER_DISTANCE_TWIPS = 284;
 const HEADER_TAB_POS_TWIPS = 8306;
 const HEADER_SIZE_HALF_POINTS = headerFontSizePt * 2;
@@ -91,16 +94,6 @@ const runProperties = (halfPoints) =>
 
 const PAGE_BREAK_RUN = '<w:r><w:br w:type="page"/></w:r>';
 
-/**
- * The exact height of a code line: the full pitch wherever the longest page fits the
- * text area at it (50 lines do), else the whole number of twips that fits that page.
- */
-function wordLinePitchTwips(model) {
-  const longestPage = longestPageLength(model);
-  if (longestPage * LINE_PITCH_TWIPS <= TEXT_AREA_HEIGHT_TWIPS) return LINE_PITCH_TWIPS;
-  return Math.floor(TEXT_AREA_HEIGHT_TWIPS / longestPage);
-}
-
 /** One code line as a w:p element: exact line height, direct formatting, optional page break. */
 export function buildParagraph(line, options = {}) {
   const fontSizePt = options.fontSizePt ?? DEFAULT_FONT_SIZE_PT;
@@ -114,7 +107,7 @@ export function buildParagraph(line, options = {}) {
   const rPr = runProperties(halfPoints);
   return (
     '<w:p><w:pPr><w:widowControl w:val="0"/>' +
-    `<w:spacing w:before="0" w:after="0" w:line="${options.linePitchTwips ?? LINE_PITCH_TWIPS}" w:lineRule="exact"/>` +
+    `<w:spacing w:before="0" w:after="0" w:line="${options.linePitchTwips ?? fullLinePitchTwips}" w:lineRule="exact"/>` +
     `${rPr}</w:pPr><w:r>${rPr}<w:t xml:space="preserve">${escapeXml(text)}</w:t></w:r>` +
     `${options.pageBreakAfter ? PAGE_BREAK_RUN : ''}</w:p>`
   );
@@ -131,13 +124,13 @@ export function buildDocumentXml(templateXml, model, options = {}) {
   const sectStart = templateXml.search(/<w:sectPr(?=[\s/>])/);
   const sectEnd = sectStart < 0 ? -1 : templateXml.indexOf('</w:sectPr>', sectStart);
   if (sectEnd < 0) throw new Error('template document.xml is missing w:sectPr');
-  const linePitchTwips = wordLinePitchTwips(model);
+  const linePitchTwips = wordLinePitchTwips(longestPageLength(model));
   let sectPr = templateXml
     .slice(sectStart, sectEnd + '</w:sectPr>'.length)
     .replace(/w:header=(?:"\d+"|'\d+')/, `w:header="${HEADER_DISTANCE_TWIPS}"`);
   // A line grid would hold every line at its own pitch (LibreOffice snaps exact lines to
   // it), so a page of tighter lines goes without one.
-  if (linePitchTwips !== LINE_PITCH_TWIPS) {
+  if (linePitchTwips !== fullLinePitchTwips) {
     sectPr = sectPr.replace(/<w:docGrid\b[^>]*\/>/, `<w:docGrid w:linePitch="${linePitchTwips}"/>`);
   }
   if (options.headerRid != null) {
@@ -177,6 +170,25 @@ export function headerText({ softwareName, softwareVersion, headerEnabled } = {}
   return joined === '' ? MATERIAL_WORDS : `${joined} ${MATERIAL_WORDS}`;
 }
 
+// A tab or line break pasted into a name would break the one header line (a tab jumps
+// to the page number's tab stop, a break starts a second line): each becomes one
+// space. Characters that XML cannot carry, and every other control character, are
+// drawn by neither output.
+const HEADER_LINE_BREAKS = /\r\n|[\t\n\v\f\r\u0085\u2028\u2029]/g;
+const CONTROL_CHARS = /\p{Cc}/gu;
+
+/**
+ * The header text as both outputs draw it on their one header line: breaks made
+ * spaces, control characters left out, and cut by the header rule where it would not
+ * fit beside the page number.
+ * @param {string} text the header text
+ * @param {{ pageNumberEnabled?: boolean, pageCount?: number }} [options]
+ */
+export function shownHeaderText(text, options) {
+  const oneLine = filterXmlChars(String(text).replace(HEADER_LINE_BREAKS, ' ')).replace(CONTROL_CHARS, '');
+  return fitHeaderText(oneLine, options);
+}
+
 // The PAGE field as a run per field character and instruction, each with the header's
 // run properties: a reader that sizes the shown number by the field's own runs (as
 // LibreOffice does) draws it at the header's size.
@@ -198,17 +210,14 @@ const pageNumberRuns = (rPr) =>
  * page number (`settings.pageCount` gives the widest number).
  */
 export function buildHeaderXml(settings) {
-  const fullText = filterXmlChars(
+  const text = shownHeaderText(
     headerText({
       softwareName: settings.softwareName,
       softwareVersion: settings.softwareVersion,
       headerEnabled: settings.enabled,
     }),
+    { pageNumberEnabled: settings.pageNumberEnabled, pageCount: settings.pageCount },
   );
-  const text = fitHeaderText(fullText, {
-    pageNumberEnabled: settings.pageNumberEnabled,
-    pageCount: settings.pageCount,
-  });
   const rPr = runProperties(HEADER_SIZE_HALF_POINTS);
   const textRun =
     text === '' ? '' : `<w:r>${rPr}<w:t xml:space="preserve">${escapeXml(text)}</w:t></w:r>`;

@@ -10,6 +10,7 @@ export {
   buildParagraph,
   buildDocumentXml,
   headerText,
+  shownHeaderText,
   buildHeaderXml,
 } from './docx-markup.js';
 

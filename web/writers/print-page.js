@@ -1,8 +1,8 @@
 // The print page: the page model as one HTML document of A4 page boxes, which the PDF
 // export puts into the running page for the host to print.
 
-import { fitHeaderText, fitLine, headerFontSizePt, longestPageLength, pageNumberGapMm } from '../engine/layout.js';
-import { expandTabs, headerText } from './docx-markup.js';
+import { fitLine, headerFontSizePt, longestPageLength, pageNumberGapMm } from '../engine/layout.js';
+import { expandTabs, headerText, shownHeaderText } from './docx-markup.js';
 
 export const printFontStack =
   "'Consolas', 'Courier New', 'SimSun', '宋体', 'Songti SC', 'Noto Sans Mono CJK SC', monospace";
@@ -17,6 +17,10 @@ export const printedPageHeightMm = 290;
 const codeTopMm = 10;
 const linePitchPt = 15.6;
 const pointsPerMm = 72 / 25.4;
+// The text area of every page box, header and code alike.
+const marginLeftMm = 31.8;
+const marginRightMm = 31.7;
+const textWidthPt = (210 - marginLeftMm - marginRightMm) * pointsPerMm;
 
 /** Text made safe for element content and attribute values; the apostrophe stays. */
 export function escapeHtml(value) {
@@ -39,7 +43,7 @@ export function printLinePitchPt(model) {
 }
 
 // The header text is cut by the Word header's rule, so both documents show the same
-// text; the style's ellipsis stays as the last guard against a wider font.
+// text.
 function settleOptions(model, options) {
   const header = model.header ?? {};
   const pageNumberEnabled = options?.pageNumberEnabled !== false;
@@ -52,27 +56,64 @@ function settleOptions(model, options) {
     });
   return {
     title: options?.title ?? defaultTitle,
-    headerLeft: fitHeaderText(headerLeft, { pageNumberEnabled, pageCount: model.pageCount }),
+    headerLeft: shownHeaderText(headerLeft, { pageNumberEnabled, pageCount: model.pageCount }),
     pageNumberEnabled,
     tabWidth: options?.tabWidth ?? defaultTabWidth,
+    measureTextWidths: options?.measureTextWidths ?? null,
   };
 }
 
-function lineElement(line, model, tabWidth) {
-  let text = expandTabs(line, tabWidth);
-  if (model.capacityUnits !== 0) {
-    text = fitLine(text, model.capacityUnits, { strategy: 'truncate', tabWidth }).line;
-  }
-  return `<div class="line">${text === '' ? emptyLineText : escapeHtml(text)}</div>`;
+function codeLineText(line, model, tabWidth) {
+  const text = expandTabs(line, tabWidth);
+  if (model.capacityUnits === 0) return text;
+  return fitLine(text, model.capacityUnits, { strategy: 'truncate', tabWidth }).line;
 }
 
-function pageSection(page, model, settled) {
-  const lines = page.lines.map((line) => lineElement(line, model, settled.tabWidth)).join('');
+// The layout counts every character of a script at the same width, but the face that
+// draws it may be wider (Cyrillic, box drawing, arrows, Hebrew, pictographs): a text
+// that the page measures wider than its room is narrowed to fit it, and every other
+// text is drawn as it is.
+function narrowedStyle(widthPt, roomPt, box = '') {
+  if (!(widthPt > roomPt)) return '';
+  const scale = Math.floor((roomPt / widthPt) * 1000) / 1000;
+  return ` style="${box}transform: scaleX(${scale})"`;
+}
+
+// What each text is drawn at, in points, where the page can measure it; unknown (and so
+// never narrowed) without a measure.
+function drawnWidths(texts, fontSizePt, settled) {
+  return settled.measureTextWidths ? settled.measureTextWidths(texts, fontSizePt) : texts.map(() => 0);
+}
+
+function lineElement(text, widthPt) {
+  const content = text === '' ? emptyLineText : escapeHtml(text);
+  // A narrowed line's box takes its whole text, so that the box's clip keeps all of it.
+  return `<div class="line"${narrowedStyle(widthPt, textWidthPt, 'width: max-content; ')}>${content}</div>`;
+}
+
+// The header text's room beside the widest page number and the gap in front of it.
+function headerElement(model, settled) {
+  const [textWidth, numberWidth] = drawnWidths([settled.headerLeft, String(model.pageCount)], headerFontSizePt, settled);
+  const roomPt = settled.pageNumberEnabled ? textWidthPt - pageNumberGapMm * pointsPerMm - numberWidth : textWidthPt;
+  return `<span class="header-left"${narrowedStyle(textWidth, roomPt)}>${escapeHtml(settled.headerLeft)}</span>`;
+}
+
+function pageSection(page, lines, header, settled) {
   const number = settled.pageNumberEnabled ? `<span class="page-number">${page.number}</span>` : '';
-  return (
-    `<section class="page"><div class="page-header"><span class="header-left">${escapeHtml(settled.headerLeft)}</span>` +
-    `${number}</div><div class="code">${lines}</div></section>`
-  );
+  return `<section class="page"><div class="page-header">${header}${number}</div><div class="code">${lines}</div></section>`;
+}
+
+function pageSections(model, settled) {
+  const texts = model.pages.map((page) => page.lines.map((line) => codeLineText(line, model, settled.tabWidth)));
+  const widths = drawnWidths(texts.flat(), model.fontSizePt, settled);
+  const header = headerElement(model, settled);
+  let at = 0;
+  return model.pages
+    .map((page, index) => {
+      const lines = texts[index].map((text) => lineElement(text, widths[at++])).join('');
+      return pageSection(page, lines, header, settled);
+    })
+    .join('');
 }
 
 function styleText(fontSizePt, pitchPt) {
@@ -93,21 +134,21 @@ function styleText(fontSizePt, pitchPt) {
   .page-header {
     position: absolute;
     top: 5mm;
-    left: 31.8mm;
-    right: 31.7mm;
+    left: ${marginLeftMm}mm;
+    right: ${marginRightMm}mm;
     display: flex;
     align-items: baseline;
     font-size: ${headerFontSizePt}pt;
     line-height: 1.2;
     white-space: nowrap;
   }
-  .header-left { overflow: hidden; text-overflow: ellipsis; }
+  .header-left { min-width: 0; transform-origin: left; }
   .page-number { margin-left: auto; padding-left: ${pageNumberGapMm}mm; }
   .code {
     position: absolute;
     top: ${codeTopMm}mm;
-    left: 31.8mm;
-    right: 31.7mm;
+    left: ${marginLeftMm}mm;
+    right: ${marginRightMm}mm;
     font-size: ${fontSizePt}pt;
     line-height: ${pitchPt}pt;
   }
@@ -116,6 +157,7 @@ function styleText(fontSizePt, pitchPt) {
     line-height: ${pitchPt}pt;
     white-space: pre;
     overflow: hidden;
+    transform-origin: left;
   }
   @media screen {
     body { background: #e5e7eb; padding: 10mm 0; }
@@ -129,12 +171,16 @@ function styleText(fontSizePt, pitchPt) {
 
 /**
  * The complete print document of `model`.
+ * `measureTextWidths(texts, fontSizePt)` gives the width in points at which the page
+ * draws each text in the print's font; lines and a header it finds wider than their room
+ * are narrowed to fit.
  * @param {object} model a PageModel
- * @param {{ title?: string|null, headerLeft?: string|null, pageNumberEnabled?: boolean|null, tabWidth?: number|null }} [options]
+ * @param {{ title?: string|null, headerLeft?: string|null, pageNumberEnabled?: boolean|null, tabWidth?: number|null,
+ *   measureTextWidths?: ((texts: string[], fontSizePt: number) => number[])|null }} [options]
  */
 export function buildPrintHtml(model, options) {
   const settled = settleOptions(model, options);
-  const pages = model.pages.map((page) => pageSection(page, model, settled)).join('');
+  const pages = pageSections(model, settled);
   return [
     '<!doctype html>',
     '<html lang="zh-CN">',

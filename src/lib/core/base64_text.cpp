@@ -17,6 +17,13 @@ constexpr std::array<char, 2 * 4096> pair_table = [] {
   return table;
 }();
 
+constexpr std::array<std::int8_t, 256> value_table = [] {
+  std::array<std::int8_t, 256> table{};
+  table.fill(-1);
+  for (int value = 0; value < 64; ++value) table[static_cast<unsigned char>(alphabet[value])] = static_cast<std::int8_t>(value);
+  return table;
+}();
+
 }  // namespace
 
 std::string base64_text(std::span<const std::uint8_t> bytes) {
@@ -42,6 +49,29 @@ std::string base64_text(std::span<const std::uint8_t> bytes) {
     if (rest == 2) out[2] = alphabet[(second & 15) << 2];
   }
   return text;
+}
+
+std::optional<std::string> base64_bytes(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::string bytes;
+  bytes.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    // "=" only at the end: one for two bytes, two for one.
+    const std::size_t padding = last ? (text[i + 3] == '=') + (text[i + 2] == '=' && text[i + 3] == '=') : 0;
+    std::uint32_t group = 0;
+    for (std::size_t j = 0; j < 4 - padding; ++j) {
+      const std::int8_t value = value_table[static_cast<unsigned char>(text[i + j])];
+      if (value < 0) return std::nullopt;
+      group |= static_cast<std::uint32_t>(value) << (18 - 6 * j);
+    }
+    bytes.push_back(static_cast<char>(group >> 16));
+    if (padding < 2) bytes.push_back(static_cast<char>(group >> 8 & 0xFF));
+    if (padding < 1) bytes.push_back(static_cast<char>(group & 0xFF));
+    // Bits that the last character carries beyond the bytes must be zero, as written.
+    if ((padding == 1 && (group & 0xFF)) || (padding == 2 && (group & 0xFFFF))) return std::nullopt;
+  }
+  return bytes;
 }
 
 }  // namespace qw

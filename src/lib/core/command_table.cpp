@@ -9,12 +9,12 @@ namespace qw {
 
 std::span<const CommandRow> portable_commands() {
   static const std::vector<CommandRow> rows = {
-      inline_command<list_project_files, write_project_listing_json, arg::String<"root">>("list_project_files"),
-      inline_command<read_project_file, reply::byte_array_reply, arg::String<"root">, arg::String<"path">>(
-          "read_project_file"),
-      inline_command<save_output_file, reply::null_reply, arg::String<"path">, arg::Bytes<"bytes">>(
+      pooled_command<list_project_files, write_project_listing_json, arg::String<"root">>("list_project_files"),
+      pooled_command<read_project_file, reply::byte_array_reply, arg::String<"root">, arg::String<"path">,
+                     arg::OptionalBase64<"rawPath">>("read_project_file"),
+      pooled_command<save_output_file, reply::null_reply, arg::String<"path">, arg::Bytes<"bytes">>(
           "save_output_file"),
-      inline_command<save_output_file_in_directory, reply::string_reply, arg::String<"directory">,
+      pooled_command<save_output_file_in_directory, reply::string_reply, arg::String<"directory">,
                      arg::String<"fileName">, arg::Bytes<"bytes">>("save_output_file_in_directory"),
   };
   return rows;

@@ -1,5 +1,6 @@
 #include "core/dispatcher.h"
 
+#include "core/base64_text.h"
 #include "core/free_memory.h"
 
 namespace qw {
@@ -51,6 +52,18 @@ Result<std::optional<std::string>> ArgumentReader::optional_string(std::string_v
   return text;
 }
 
+Result<std::optional<std::string>> ArgumentReader::optional_base64(std::string_view key) const {
+  using Answer = Result<std::optional<std::string>>;
+  auto text = optional_string(key);
+  if (!text.ok() || !text.value()) return text;
+  auto bytes = base64_bytes(*text.value());
+  if (!bytes) {
+    return Answer::failure(refusal(key, "invalid value: " + json::describe_value(*members_.find(key)) +
+                                            ", expected base64 text"));
+  }
+  return Answer(std::move(bytes));
+}
+
 Result<std::vector<std::uint8_t>> ArgumentReader::bytes(std::string_view key) const {
   using Answer = Result<std::vector<std::uint8_t>>;
   auto found = member(key);
@@ -81,6 +94,11 @@ void answer_call_with_bytes(CommandCall& call, std::vector<std::uint8_t> bytes) 
 
 void reject_call(CommandCall& call, std::string error_text) {
   if (auto reply = std::move(call.reply)) reply->reject(std::move(error_text));
+}
+
+WorkerPool& file_command_pool() {
+  static WorkerPool* const pool = new WorkerPool(file_command_workers);
+  return *pool;
 }
 
 bool dispatch_with(std::initializer_list<std::span<const CommandRow>> tables, CommandCall call) {

@@ -8,7 +8,7 @@
 // go into the platform layer's list (linux/platform_commands.cpp). A row names the
 // body, the reply form and the arguments in reading order:
 //
-//   inline_command<read_project_file, reply::byte_array_reply,
+//   pooled_command<read_project_file, reply::byte_array_reply,
 //                  arg::String<"root">, arg::String<"path">>("read_project_file"),
 //
 // - The body is a plain function taking the argument values in that order and
@@ -19,13 +19,20 @@
 //   reply::byte_array_reply hands the bytes to CommandReply::answer_bytes instead, so
 //   that the platform can carry them in a cheaper form than JSON text.
 // - Argument kinds: arg::String<"key"> (std::string), arg::OptionalString<"key">
-//   (std::optional<std::string>; missing or null is absent), arg::Bytes<"key">
-//   (std::vector<std::uint8_t>), arg::CallingWindow (HostWindow&).
-// - inline_command runs the body on the main thread inside the bridge's handler.
-//   task_command instead hands the whole call to a thread of its own at once; that
-//   thread reads the arguments (so even a refusal is answered after the dispatcher has
-//   returned), runs the body, which may block and wait for work it posts to the main
-//   thread, and answers from there: the platform's CommandReply is thread-safe.
+//   (std::optional<std::string>; missing or null is absent), arg::OptionalBase64<"key">
+//   (std::optional<std::string> of the bytes that base64 text stands for; missing or
+//   null is absent), arg::Bytes<"key"> (std::vector<std::uint8_t>), arg::CallingWindow
+//   (HostWindow&).
+// - inline_command runs the body on the main thread inside the bridge's handler: for
+//   bodies that must run there (the dialogs).
+//   pooled_command hands the whole call to the file-command pool at once: a bounded
+//   set of workers (file_command_workers) that take calls in the order they came. A
+//   worker reads the arguments, runs the body and answers, so the window never waits
+//   on the file system; a call that finds every worker busy waits its turn.
+//   task_command hands the whole call to a thread of its own, for a body that may block
+//   for long and wait for work it posts to the main thread (the PDF export).
+//   Either way even a refusal is answered after the dispatcher has returned, from that
+//   thread: the platform's CommandReply is thread-safe.
 
 #include <algorithm>
 #include <cstddef>
@@ -49,6 +56,7 @@
 #include "core/host_error.h"
 #include "core/json_reader.h"
 #include "core/reply_forms.h"
+#include "core/worker_pool.h"
 
 namespace qw {
 
@@ -67,6 +75,7 @@ class ArgumentReader {
 
   Result<std::string> string(std::string_view key) const;
   Result<std::optional<std::string>> optional_string(std::string_view key) const;
+  Result<std::optional<std::string>> optional_base64(std::string_view key) const;
   Result<std::vector<std::uint8_t>> bytes(std::string_view key) const;
   Result<std::reference_wrapper<HostWindow>> calling_window() const;
 
@@ -91,6 +100,12 @@ template <ArgumentKey Key>
 struct OptionalString {
   using Value = std::optional<std::string>;
   static Result<Value> read(const ArgumentReader& reader) { return reader.optional_string(Key.view()); }
+};
+
+template <ArgumentKey Key>
+struct OptionalBase64 {
+  using Value = std::optional<std::string>;
+  static Result<Value> read(const ArgumentReader& reader) { return reader.optional_base64(Key.view()); }
 };
 
 template <ArgumentKey Key>
@@ -179,6 +194,21 @@ void start_command_task(CommandCall call) {
   }
 }
 
+// Enough for reads to overlap one another and the main thread's share of each reply;
+// few enough that a file system that stops answering holds up little.
+inline constexpr std::size_t file_command_workers = 4;
+
+// The pool behind pooled_command: made on first use and never torn down, since its
+// workers may be stuck in the file system when the process ends.
+WorkerPool& file_command_pool();
+
+template <auto Body, auto Reply, typename... Args>
+void start_pooled_command(CommandCall call) {
+  auto owned = std::make_shared<CommandCall>(std::move(call));
+  auto refused = file_command_pool().submit([owned] { run_command<Body, Reply, Args...>(std::move(*owned)); });
+  if (refused) reject_call(*owned, std::move(*refused));
+}
+
 struct CommandRow {
   std::string_view name;
   void (*run)(CommandCall call);
@@ -187,6 +217,11 @@ struct CommandRow {
 template <auto Body, auto Reply, typename... Args>
 constexpr CommandRow inline_command(std::string_view name) {
   return {name, &run_command<Body, Reply, Args...>};
+}
+
+template <auto Body, auto Reply, typename... Args>
+constexpr CommandRow pooled_command(std::string_view name) {
+  return {name, &start_pooled_command<Body, Reply, Args...>};
 }
 
 template <auto Body, auto Reply, typename... Args>

@@ -1,13 +1,10 @@
 #include "core/file_replacement.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -26,26 +23,6 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string random_hex(std::size_t bytes) {
-  std::vector<unsigned char> buffer(bytes);
-  if (::getrandom(buffer.data(), buffer.size(), 0) != static_cast<ssize_t>(buffer.size())) {
-    // Uniqueness still comes from O_EXCL and the retries.
-    for (auto& b : buffer) b = static_cast<unsigned char>(::rand());
-  }
-  std::string text;
-  for (unsigned char b : buffer) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02x", b);
-    text += pair;
-  }
-  return text;
-}
-
-Result<Unit> failure_removing(const std::string& temporary, std::string error) {
-  ::unlink(temporary.c_str());
-  return Result<Unit>::failure(std::move(error));
-}
-
 // The earlier file at `target`, where one stands there that is kept in its mode; none
 // for nothing there or a link. Fails as `check_replaceable` says.
 Result<std::optional<struct stat>> replaceable_target(const std::string& target) {
@@ -59,13 +36,6 @@ Result<std::optional<struct stat>> replaceable_target(const std::string& target)
   if (!S_ISREG(existing.st_mode)) return Result<Earlier>::failure(not_regular_file_text + target);
   if (::access(target.c_str(), W_OK) != 0) return Result<Earlier>::failure(last_os_error_text());
   return Earlier{existing};
-}
-
-// The directory part of `path` as a prefix for a sibling's name: "out/doc.docx" ->
-// "out/", "doc.docx" -> "".
-std::string sibling_prefix(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -104,26 +74,12 @@ Result<Unit> create_directory_all(const std::string& directory) {
   return Unit{};
 }
 
-Result<TemporaryFile> create_temporary_beside(const std::string& target) {
-  if (holds_nul(target)) return Result<TemporaryFile>::failure(std::string(nul_in_path_text));
-  // What opening the target itself would have said.
-  if (target.empty()) return Result<TemporaryFile>::failure(os_error_text(ENOENT));
-  if (target.back() == '/') return Result<TemporaryFile>::failure(os_error_text(EISDIR));
-  const std::string prefix = sibling_prefix(target);
-  for (int attempt = 0;; ++attempt) {
-    TemporaryFile temporary{prefix + ".quirewise-" + random_hex(8) + ".tmp", -1};
-    temporary.fd = ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (temporary.fd >= 0) return temporary;
-    if (errno != EEXIST || attempt == 100) return Result<TemporaryFile>::failure(last_os_error_text());
-  }
-}
-
-Result<Unit> replace_file(const std::string& temporary, const std::string& target) {
+Result<Unit> replace_file(const PrivateFolder& folder, const std::string& target) {
   auto earlier = replaceable_target(target);
-  if (!earlier.ok()) return failure_removing(temporary, earlier.error());
-  // Opened again by name: the printer may have put a new file in the temporary's place.
-  FileDescriptor fd(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd.valid()) return failure_removing(temporary, last_os_error_text());
+  if (!earlier.ok()) return Result<Unit>::failure(earlier.error());
+  FileDescriptor fd(::openat(folder.descriptor(), folder.document_name().c_str(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return Result<Unit>::failure(last_os_error_text());
   if (const auto& existing = earlier.value()) {
     // The owner where this process may set it (root, or a group it belongs to), then
     // the permission bits, which a change of owner may have cleared.
@@ -131,13 +87,15 @@ Result<Unit> replace_file(const std::string& temporary, const std::string& targe
         ::fchown(fd.get(), static_cast<uid_t>(-1), existing->st_gid) != 0) {
       // the writer's own owner and group stand
     }
-    if (::fchmod(fd.get(), existing->st_mode & 07777) != 0) return failure_removing(temporary, last_os_error_text());
+    if (::fchmod(fd.get(), existing->st_mode & 07777) != 0) return Result<Unit>::failure(last_os_error_text());
   }
   // On disk before it takes the old document's place, so a crash cannot leave a
   // truncated file under the target's name.
-  if (::fsync(fd.get()) != 0) return failure_removing(temporary, last_os_error_text());
+  if (::fsync(fd.get()) != 0) return Result<Unit>::failure(last_os_error_text());
   fd.reset();
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return failure_removing(temporary, last_os_error_text());
+  if (::renameat(folder.descriptor(), folder.document_name().c_str(), AT_FDCWD, target.c_str()) != 0) {
+    return Result<Unit>::failure(last_os_error_text());
+  }
   return Unit{};
 }
 
@@ -152,22 +110,23 @@ Result<Unit> write_file_replacing(const std::string& path, std::span<const std::
   auto replaceable = check_replaceable(path);
   if (!replaceable.ok()) return replaceable;
 
-  auto created = create_temporary_beside(path);
-  if (!created.ok()) return Result<Unit>::failure(created.error());
-  const std::string temporary = created.value().path;
-  FileDescriptor fd(created.value().fd);
+  auto folder = PrivateFolder::create_beside(path);
+  if (!folder.ok()) return Result<Unit>::failure(folder.error());
+  auto document = folder.value().create_document();
+  if (!document.ok()) return Result<Unit>::failure(document.error());
+  FileDescriptor fd = std::move(document.value());
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t count = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
     if (count < 0) {
       if (errno == EINTR) continue;
-      return failure_removing(temporary, last_os_error_text());
+      return Result<Unit>::failure(last_os_error_text());
     }
-    if (count == 0) return failure_removing(temporary, zero_write_text);
+    if (count == 0) return Result<Unit>::failure(zero_write_text);
     written += static_cast<std::size_t>(count);
   }
-  if (::close(fd.release()) != 0) return failure_removing(temporary, last_os_error_text());
-  return replace_file(temporary, path);
+  if (::close(fd.release()) != 0) return Result<Unit>::failure(last_os_error_text());
+  return replace_file(folder.value(), path);
 }
 
 }  // namespace qw

@@ -1,12 +1,13 @@
 #pragma once
 // Writing a document so that the earlier one survives any failure: the bytes go to a
-// temporary file beside the target, which is then renamed over it.
+// file in a private folder beside the target, which is then renamed over it.
 
 #include <cstdint>
 #include <span>
 #include <string>
 
 #include "core/host_error.h"
+#include "core/private_folder.h"
 
 namespace qw {
 
@@ -25,23 +26,14 @@ std::string parent_directory(const std::string& path);
 // so a read-only document is refused whichever road writes it. Nothing is touched.
 Result<Unit> check_replaceable(const std::string& target);
 
-// A fresh empty file beside `target`, opened for writing (the caller closes `fd`);
-// for callers that have something else, such as the printer, fill it before
-// `replace_file` moves it into place.
-struct TemporaryFile {
-  std::string path;
-  int fd = -1;
-};
-Result<TemporaryFile> create_temporary_beside(const std::string& target);
+// The one replace step of both roads: checks `target` again, gives the document filled
+// in `folder` the earlier file's permission bits (and its owner, where this process may
+// set it), puts it on disk and renames it over `target`. On any failure the document
+// stays in the folder, whose removal takes it.
+Result<Unit> replace_file(const PrivateFolder& folder, const std::string& target);
 
-// The one replace step of every output: checks the target again, gives the filled
-// `temporary` the earlier file's permission bits (and its owner, where this process
-// may set it), puts it on disk and renames it over `target`. The temporary file is
-// removed when any of this fails.
-Result<Unit> replace_file(const std::string& temporary, const std::string& target);
-
-// Writes `bytes` to `path` through a temporary file and `replace_file`; a target that
-// `check_replaceable` refuses gets no temporary file.
+// Writes `bytes` to `path` through a private folder and `replace_file`; a target that
+// `check_replaceable` refuses gets no private folder.
 Result<Unit> write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace qw

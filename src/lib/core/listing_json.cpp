@@ -1,5 +1,6 @@
 #include "core/listing_json.h"
 
+#include "core/base64_text.h"
 #include "core/json_text.h"
 
 namespace qw {
@@ -37,6 +38,12 @@ void write_project_file_json(std::string& out, const ProjectFile& file) {
   out.push_back(',');
   append_key(out, "size");
   out += std::to_string(file.size);
+  if (file.raw_path) {
+    out.push_back(',');
+    append_key(out, "rawPath");
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.raw_path->data());
+    json::append_string(out, base64_text({bytes, file.raw_path->size()}));
+  }
   out.push_back('}');
 }
 

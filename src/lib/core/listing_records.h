@@ -2,6 +2,7 @@
 // The records of a project listing, fields in the order the reply writes them.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ struct ProjectFile {
   std::string name;       // UTF-8
   std::string extension;  // "." + lower-cased extension, or empty
   std::uint64_t size = 0;
+  // The path's stored bytes, only where they are not UTF-8: `path` then shows them with
+  // U+FFFD and may be shared by other files, and the bytes name this one for reading.
+  std::optional<std::string> raw_path;
 };
 
 inline constexpr const char* readdir_kind = "readdir";

@@ -24,7 +24,9 @@ Result<std::string> link_target(const FileDescriptor& link) {
 }
 
 // Puts the names of `path` in front of what is still to be looked up; `pending` holds
-// the next name last. Empty names ("a//b", a leading or trailing "/") drop out.
+// the next name last. Empty names ("a//b", a leading "/") drop out; a trailing "/"
+// asks, as the kernel's lookup does, for a directory there, and stands in `pending` as
+// an empty name.
 void push_names(std::vector<std::string>& pending, std::string_view path) {
   std::vector<std::string_view> names;
   for (std::size_t start = 0; start <= path.size();) {
@@ -32,6 +34,7 @@ void push_names(std::vector<std::string>& pending, std::string_view path) {
     if (end > start) names.push_back(path.substr(start, end - start));
     start = end + 1;
   }
+  if (!names.empty() && path.back() == '/') names.emplace_back();
   for (auto name = names.rbegin(); name != names.rend(); ++name) pending.emplace_back(*name);
 }
 
@@ -53,6 +56,14 @@ Result<WalkedObject> walk_path(const FileDescriptor& start, std::string_view pat
   while (!pending.empty()) {
     std::string name = std::move(pending.back());
     pending.pop_back();
+    if (name.empty()) {
+      // Links are followed by now; nothing inside is looked at, so an unsearchable
+      // directory passes as the kernel lets it.
+      if (::fstat(walked.object.get(), &walked.info) != 0) return Result<WalkedObject>::failure(last_os_error_text());
+      if (!S_ISDIR(walked.info.st_mode)) return Result<WalkedObject>::failure(os_error_text(ENOTDIR));
+      info_is_current = true;
+      continue;
+    }
     if (!pending.empty()) {
       // On the way: a directory that is no link opens as one, with nothing to look at.
       FileDescriptor directory(::openat(walked.object.get(), name.c_str(), lookup_flags | O_DIRECTORY));

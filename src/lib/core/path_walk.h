@@ -24,7 +24,8 @@ struct WalkedObject {
 
 // Looks `path` ("/"-separated, empty names dropped) up from the directory `start` as the
 // kernel's own lookup would: symbolic links followed (at most 40), a link's target
-// taken from the directory that holds the link or from "/", ".." by the real parent.
+// taken from the directory that holds the link or from "/", ".." by the real parent, a
+// trailing "/" (of `path` or of a link's target) only onto a directory.
 // Fails with the system's text of the first step that fails.
 Result<WalkedObject> walk_path(const FileDescriptor& start, std::string_view path);
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -20,23 +21,43 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::string_view end_marker = "%%EOF";
 constexpr std::string_view pdf_header = "%PDF-";
 
-Result<Bytes> read_whole_file(const std::string& path) {
-  if (holds_nul(path)) return Result<Bytes>::failure(std::string(nul_in_path_text));
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return Result<Bytes>::failure(last_os_error_text());
+// One look at the printed file: its size, and its bytes as far as they are read: all of
+// them within the size limit, only the header's worth beyond it, as such a file can
+// only be refused.
+struct PrintedFile {
+  std::uint64_t size = 0;
+  Bytes bytes;
+};
+
+Result<PrintedFile> look_at(const std::string& path) {
+  if (holds_nul(path)) return Result<PrintedFile>::failure(std::string(nul_in_path_text));
+  // Never through a link; a FIFO or a device opens without waiting for anyone, and is
+  // then refused for what it is, unread.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return Result<PrintedFile>::failure(last_os_error_text());
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return Result<Bytes>::failure(last_os_error_text());
-  return read_to_end(fd, static_cast<std::uint64_t>(info.st_size));
+  if (::fstat(fd.get(), &info) != 0) return Result<PrintedFile>::failure(last_os_error_text());
+  if (!S_ISREG(info.st_mode)) return Result<PrintedFile>::failure(not_regular_file_text + path);
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  // Beyond the limit only the header is read; within it, one byte past the limit at
+  // most, however the file grows meanwhile.
+  auto bytes = size > pdf_size_limit ? read_to_end(fd, pdf_header.size(), pdf_header.size())
+                                     : read_to_end(fd, size, pdf_size_limit);
+  if (!bytes.ok()) return Result<PrintedFile>::failure(bytes.error());
+  const std::uint64_t length = std::max<std::uint64_t>(size, bytes.value().size());
+  return PrintedFile{length, std::move(bytes.value())};
 }
 
 std::string_view as_text(const Bytes& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// A read that fails, or sees a file the printer is still writing, is only one attempt.
-bool holds_end_marker(const std::string& path) {
-  auto contents = read_whole_file(path);
-  return contents.ok() && as_text(contents.value()).find(end_marker) != std::string_view::npos;
+// A look that fails, or sees a file the printer is still writing, is only one attempt.
+// A file beyond the size limit can only be refused, so the wait ends there too.
+bool looks_finished(const std::string& path) {
+  auto file = look_at(path);
+  if (!file.ok()) return false;
+  return file.value().size > pdf_size_limit || as_text(file.value().bytes).find(end_marker) != std::string_view::npos;
 }
 
 }  // namespace
@@ -48,16 +69,15 @@ WaitClock steady_wait_clock() {
 
 Result<Unit> wait_for_pdf_file(const std::string& path, const WaitClock& clock) {
   const auto deadline = clock.now() + pdf_wait_limit;
-  while (!holds_end_marker(path)) {
+  while (!looks_finished(path)) {
     if (clock.now() >= deadline) return Result<Unit>::failure(pdf_timed_out_text);
     clock.sleep(pdf_poll_interval);
   }
-  auto contents = read_whole_file(path);
-  if (!contents.ok()) return Result<Unit>::failure(contents.error());
-  const std::string_view text = as_text(contents.value());
-  if (!text.starts_with(pdf_header)) return Result<Unit>::failure(pdf_not_written_text);
-  if (text.size() > pdf_size_limit) {
-    return Result<Unit>::failure(pdf_too_large_text + std::to_string(text.size()) + " bytes");
+  auto file = look_at(path);
+  if (!file.ok()) return Result<Unit>::failure(file.error());
+  if (!as_text(file.value().bytes).starts_with(pdf_header)) return Result<Unit>::failure(pdf_not_written_text);
+  if (file.value().size > pdf_size_limit) {
+    return Result<Unit>::failure(pdf_too_large_text + std::to_string(file.value().size) + " bytes");
   }
   return Unit{};
 }

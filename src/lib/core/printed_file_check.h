@@ -1,7 +1,8 @@
 #pragma once
 // After the printer reports success: wait until the file at the output path is a
 // finished PDF, then check its header and size. Blocks its thread for up to a minute,
-// so it never runs on the main thread.
+// so it never runs on the main thread. The file is never opened through a link, never
+// waited on (a FIFO, a device), and never read beyond the size limit.
 
 #include <chrono>
 #include <cstdint>

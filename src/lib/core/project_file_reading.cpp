@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <stdexcept>
@@ -31,15 +32,21 @@ std::vector<std::string_view> split_names(std::string_view path) {
 
 }  // namespace
 
-Result<Bytes> read_to_end(const FileDescriptor& fd, std::uint64_t expected_size) {
+Result<Bytes> read_to_end(const FileDescriptor& fd, std::uint64_t expected_size, std::uint64_t limit) {
+  // One byte past the limit is enough to tell that the file is longer.
+  const std::uint64_t most = limit == no_read_limit ? limit : limit + 1;
+  const std::uint64_t first = std::min(expected_size, most);
   Bytes bytes;
   std::size_t filled = 0;
   try {
     // One byte beyond the size, so reading up to the end needs no reallocation.
-    bytes.reserve(static_cast<std::size_t>(expected_size) + 1);
-    bytes.resize(static_cast<std::size_t>(expected_size));
+    bytes.reserve(static_cast<std::size_t>(std::min(first + 1, most)));
+    bytes.resize(static_cast<std::size_t>(first));
     for (;;) {
-      if (filled == bytes.size()) bytes.resize(filled + (filled == expected_size ? 1 : 64 * 1024));
+      if (filled == bytes.size()) {
+        if (filled == most) break;
+        bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(most, filled + (filled == first ? 1 : 64 * 1024))));
+      }
       const ssize_t count = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
       if (count < 0) {
         if (errno == EINTR) continue;
@@ -80,8 +87,10 @@ std::string join_project_path(std::string_view canonical_root, std::string_view 
   return joined.empty() ? "/" : joined;
 }
 
-Result<Bytes> read_project_file(const std::string& root, const std::string& path) {
-  if (holds_nul(path)) return Result<Bytes>::failure(std::string(nul_in_path_text));
+Result<Bytes> read_project_file(const std::string& root, const std::string& path,
+                                const std::optional<std::string>& raw_path) {
+  const std::string& named = raw_path ? *raw_path : path;
+  if (holds_nul(named)) return Result<Bytes>::failure(std::string(nul_in_path_text));
   auto opened_root = open_canonical(root);
   if (!opened_root.ok()) return Result<Bytes>::failure(opened_root.error());
   const OpenedCanonical& canonical_root = opened_root.value();
@@ -90,7 +99,7 @@ Result<Bytes> read_project_file(const std::string& root, const std::string& path
   // or, for a path that leaves the root by name, from "/": no length limit, and no
   // object opened with any access. A missing file fails here, before anything is said
   // about where it lies.
-  const std::string joined = join_project_path(canonical_root.path, path);
+  const std::string joined = join_project_path(canonical_root.path, named);
   FileDescriptor top;
   const FileDescriptor* start = &canonical_root.fd;
   std::string_view below = joined;
@@ -116,7 +125,17 @@ Result<Bytes> read_project_file(const std::string& root, const std::string& path
   if (auto refusal = oversized_file_refusal(info, path)) return Result<Bytes>::failure(std::move(*refusal));
   auto readable = open_walked_for_reading(walked.value());
   if (!readable.ok()) return Result<Bytes>::failure(readable.error());
-  return read_to_end(readable.value(), static_cast<std::uint64_t>(info.st_size));
+  auto bytes = read_to_end(readable.value(), static_cast<std::uint64_t>(info.st_size), max_readable_file_bytes);
+  if (bytes.ok() && bytes.value().size() > max_readable_file_bytes) {
+    // It grew past the bound after its size was taken: refused as if it had been that
+    // long from the start, with its size now (at least what was read of it).
+    struct stat now = info;
+    if (::fstat(readable.value().get(), &now) != 0 || static_cast<std::uint64_t>(now.st_size) < bytes.value().size()) {
+      now.st_size = static_cast<off_t>(bytes.value().size());
+    }
+    return Result<Bytes>::failure(std::move(*oversized_file_refusal(now, path)));
+  }
+  return bytes;
 }
 
 }  // namespace qw

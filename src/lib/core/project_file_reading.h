@@ -3,6 +3,8 @@
 // the canonical project root; nothing outside the root is ever opened for reading.
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +22,17 @@ inline constexpr const char* outside_root_text = "Path is outside the project ro
 // climbs above "/", and an absolute `path` replaces the root.
 std::string join_project_path(std::string_view canonical_root, std::string_view path);
 
-// Reads to the end through `fd` into a buffer of the size fstat gave; a file that has
-// grown since is read on in chunks.
-Result<std::vector<std::uint8_t>> read_to_end(const FileDescriptor& fd, std::uint64_t expected_size);
+inline constexpr std::uint64_t no_read_limit = std::numeric_limits<std::uint64_t>::max();
 
-Result<std::vector<std::uint8_t>> read_project_file(const std::string& root, const std::string& path);
+// Reads to the end through `fd` into a buffer of the size fstat gave; a file that has
+// grown since is read on in chunks, up to one byte past `limit`: more bytes than `limit`
+// mean that the file is longer than that.
+Result<std::vector<std::uint8_t>> read_to_end(const FileDescriptor& fd, std::uint64_t expected_size,
+                                              std::uint64_t limit = no_read_limit);
+
+// `raw_path`, where given, names the file instead of `path` (a listing record's stored
+// bytes, for a name that is not UTF-8); the texts of refusals still quote `path`.
+Result<std::vector<std::uint8_t>> read_project_file(const std::string& root, const std::string& path,
+                                                    const std::optional<std::string>& raw_path = std::nullopt);
 
 }  // namespace qw

@@ -120,6 +120,7 @@ class Walk {
         file.name = utf8::lossy(entry.name);
         file.extension = file_extension(file.name);
         file.size = entry.size;
+        if (file.path != relative) file.raw_path = std::move(relative);
         listing_.files.push_back(std::move(file));
         return;
       }
@@ -148,7 +149,12 @@ class Walk {
       add_error(record_path(relative), last_os_error_text(), readdir_kind);
       return;
     }
-    if (!seen_.insert(identity_of(info)).second) return;  // a bind mount that leads back to a directory already walked
+    // A bind mount of a directory already walked (of the root, for one mounted inside
+    // itself) is, like a junction, recorded as a link and not walked again.
+    if (!seen_.insert(identity_of(info)).second) {
+      add_error(record_path(relative), symlink_skipped_text, symlink_kind);
+      return;
+    }
     ListedDirectory listed = list_directory(fd);
     if (listed.failure) add_error(record_path(relative), std::move(*listed.failure), readdir_kind);
     sort_directory_entries(listed.entries);

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <vector>
 
 #include "core/dialog_settings.h"
 
@@ -10,9 +11,13 @@ namespace qw::linux_host {
 namespace {
 
 struct DialogRun {
+  GtkFileChooserNative* chooser;
   GMainLoop* loop;
   int response;
 };
+
+// The dialogs whose loops run now, the innermost last. Main thread only.
+std::vector<DialogRun*> open_dialogs;
 
 void on_response(GtkNativeDialog*, int response, gpointer data) {
   auto* run = static_cast<DialogRun*>(data);
@@ -23,13 +28,28 @@ void on_response(GtkNativeDialog*, int response, gpointer data) {
 // Shows the dialog and waits for its answer. gtk_native_dialog_run would make the
 // dialog modal and so lock the main window; a plain nested loop does not.
 int run_without_grab(GtkFileChooserNative* chooser) {
-  DialogRun run = {g_main_loop_new(nullptr, FALSE), GTK_RESPONSE_NONE};
+  DialogRun run = {chooser, g_main_loop_new(nullptr, FALSE), GTK_RESPONSE_NONE};
   const gulong handler = g_signal_connect(chooser, "response", G_CALLBACK(on_response), &run);
+  open_dialogs.push_back(&run);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
   g_main_loop_run(run.loop);
+  std::erase(open_dialogs, &run);
   g_signal_handler_disconnect(chooser, handler);
   g_main_loop_unref(run.loop);
   return run.response;
+}
+
+// A question that a file chooser asks in a loop of its own (the save dialog's "replace
+// the file?") is answered No, so that the chooser's own loop can end.
+void answer_questions_of_choosers() {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    GtkWindow* owner = gtk_window_get_transient_for(GTK_WINDOW(w->data));
+    if (GTK_IS_DIALOG(w->data) && owner && GTK_IS_FILE_CHOOSER_DIALOG(owner) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) {
+      gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+    }
+  }
+  g_list_free(windows);
 }
 
 // The chosen local path, or nothing: no choice, a non-local item, or a name that is
@@ -64,6 +84,15 @@ void set_start_folder(GtkFileChooserNative* chooser, const std::string& folder) 
 }
 
 }  // namespace
+
+void close_open_dialogs() {
+  answer_questions_of_choosers();
+  for (DialogRun* run : open_dialogs) {
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(run->chooser));
+    run->response = GTK_RESPONSE_DELETE_EVENT;
+    g_main_loop_quit(run->loop);
+  }
+}
 
 Result<std::optional<std::string>> pick_project_directory() {
   const std::string title(dialogs::project_directory_title);

@@ -19,4 +19,8 @@ Result<std::optional<std::string>> pick_project_directory();
 Result<std::optional<std::string>> pick_save_path(const std::string& default_name,
                                                   const std::optional<std::string>& default_dir);
 
+// Closes every dialog still open, as if cancelled: each of their calls answers that
+// nothing was chosen. For a page that has gone, whose calls are answered already.
+void close_open_dialogs();
+
 }  // namespace qw::linux_host

@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include "linux/bridge.h"
+#include "linux/file_dialogs.h"
 #include "linux/pdf_export_command.h"
 #include "linux/print_queue.h"
 
@@ -16,11 +17,13 @@ struct WatchedPage {
 
 // The page's exports end here: those still waiting to print fail, and the file of one
 // that was cut short by the page's end (WebKit then reports its print as finished) goes.
+// A dialog the page had opened closes: a choice made in it could reach no one.
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
   const auto* page = static_cast<const WatchedPage*>(data);
   end_pdf_prints(view, page_process_ended_text);
   remove_unfinished_export_files(*page->window);
   reject_outstanding_calls(view, page_process_ended_text);
+  close_open_dialogs();
   webkit_web_view_load_uri(view, (page->uri + interrupted_page_mark).c_str());
 }
 

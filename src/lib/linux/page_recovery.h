@@ -1,8 +1,9 @@
 #pragma once
 // When the web process of the window's page ends (a crash, the system's out-of-memory
 // killer), the window would keep its last frame and ignore every click. Instead the
-// calls the page was waiting for are answered with a failure, its prints are ended, and
-// the app's page is loaded again, marked so that it says once that its run was lost.
+// calls the page was waiting for are answered with a failure, its dialogs closed, its
+// prints ended, and the app's page is loaded again, marked so that it says once that its
+// run was lost.
 
 #include <string>
 

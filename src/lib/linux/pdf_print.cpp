@@ -16,6 +16,7 @@ constexpr const char* file_backend_type = "GtkPrintBackendFile";
 
 struct PrintJob {
   WebKitWebView* view = nullptr;  // one reference, held until the job ends
+  FileDescriptor folder;          // what the output path goes through
   std::string output_uri;
   std::string printer_name;
   std::string failure;
@@ -117,14 +118,15 @@ void printers_listed(gpointer data) {
 
 }  // namespace
 
-void print_view_to_pdf(WebKitWebView* view, const std::string& path, std::function<void(Result<Unit>)> done) {
-  auto uri = output_uri_of(path);
+void print_view_to_pdf(WebKitWebView* view, FolderEntryPath target, std::function<void(Result<Unit>)> done) {
+  auto uri = output_uri_of(target.path);
   if (!uri.ok()) {
     done(Result<Unit>::failure(uri.error()));
     return;
   }
   auto* job = new PrintJob;
   job->view = WEBKIT_WEB_VIEW(g_object_ref(view));
+  job->folder = std::move(target.folder);
   job->output_uri = std::move(uri.value());
   job->done = std::move(done);
   gtk_enumerate_printers(take_file_printer, job, printers_listed, FALSE);

@@ -12,14 +12,14 @@ namespace {
 
 // One print asked for; `done` is emptied once it has been called.
 struct QueuedPrint {
-  QueuedPrint(WebKitWebView* page_view, std::string output_path, std::function<void(Result<Unit>)> on_done)
-      : view(WEBKIT_WEB_VIEW(g_object_ref(page_view))), path(std::move(output_path)), done(std::move(on_done)) {}
+  QueuedPrint(WebKitWebView* page_view, FolderEntryPath output, std::function<void(Result<Unit>)> on_done)
+      : view(WEBKIT_WEB_VIEW(g_object_ref(page_view))), target(std::move(output)), done(std::move(on_done)) {}
   QueuedPrint(const QueuedPrint&) = delete;
   QueuedPrint& operator=(const QueuedPrint&) = delete;
   ~QueuedPrint() { g_object_unref(view); }
 
   WebKitWebView* view;
-  std::string path;
+  FolderEntryPath target;  // handed to the print when it starts
   std::function<void(Result<Unit>)> done;
 };
 
@@ -34,7 +34,7 @@ void start_next() {
   if (under_way || waiting.empty()) return;
   under_way = std::move(waiting.front());
   waiting.pop_front();
-  print_view_to_pdf(under_way->view, under_way->path, [print = under_way](Result<Unit> outcome) {
+  print_view_to_pdf(under_way->view, std::move(under_way->target), [print = under_way](Result<Unit> outcome) {
     // A print that was ended early has been reported already, and its successor runs.
     if (!print->done) return;
     under_way.reset();
@@ -45,8 +45,8 @@ void start_next() {
 
 }  // namespace
 
-void queue_pdf_print(WebKitWebView* view, std::string path, std::function<void(Result<Unit>)> done) {
-  waiting.push_back(std::make_shared<QueuedPrint>(view, std::move(path), std::move(done)));
+void queue_pdf_print(WebKitWebView* view, FolderEntryPath target, std::function<void(Result<Unit>)> done) {
+  waiting.push_back(std::make_shared<QueuedPrint>(view, std::move(target), std::move(done)));
   start_next();
 }
 

@@ -9,11 +9,12 @@
 #include <webkit2/webkit2.h>
 
 #include "core/host_error.h"
+#include "core/private_folder.h"
 
 namespace qw::linux_host {
 
 // Prints as print_view_to_pdf does, once every print queued before has ended.
-void queue_pdf_print(WebKitWebView* view, std::string path, std::function<void(Result<Unit>)> done);
+void queue_pdf_print(WebKitWebView* view, FolderEntryPath target, std::function<void(Result<Unit>)> done);
 
 // Ends every print of `view`, waiting or under way, with the failure `text` at once:
 // its page has gone, and a print under way would never report.

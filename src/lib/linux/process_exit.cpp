@@ -1,14 +1,30 @@
 #include "linux/process_exit.h"
 
+#include <gtk/gtk.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "linux/pdf_export_command.h"
 
 namespace qw::linux_host {
+namespace {
+
+// The kernel keeps a thread that waits on a request a FUSE file system has taken until
+// the file system answers, and with it the process and its connection to the display:
+// the windows must leave the screen before _Exit, not when the process is gone.
+void take_windows_off_screen() {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item; item = item->next) gtk_widget_hide(GTK_WIDGET(item->data));
+  g_list_free(windows);
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
+}
+
+}  // namespace
 
 void exit_after_window_closed() {
   remove_unfinished_export_files();
+  take_windows_off_screen();
   std::fflush(nullptr);
   // Not exit(): the destructors it would run race the export threads still at work.
   std::_Exit(0);

@@ -4,8 +4,8 @@
 namespace qw::linux_host {
 
 // Ends the process with 0 at once, from wherever the main loop stands: a dialog's loop
-// and an export under way are abandoned, and the file that such an export prints into
-// is removed first.
+// and an export under way are abandoned, and the private folders that outputs under way
+// are written in are removed first.
 [[noreturn]] void exit_after_window_closed();
 
 }  // namespace qw::linux_host

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "core/json_text.h"
+#include "test_tree.h"
 
 namespace qw {
 namespace {
@@ -43,7 +49,7 @@ class RecordingReply : public CommandReply {
   std::shared_ptr<Outcome> outcome_;
 };
 
-int body_runs = 0;
+std::atomic<int> body_runs = 0;
 int window_stand_in = 0;
 
 Result<std::string> join_paths(std::string root, std::string path) {
@@ -91,18 +97,57 @@ Result<Records> list_records() {
 
 std::string records_reply(const Records&) { return "{\"files\":[]}"; }
 
-const std::vector<CommandRow> rows = {
-    inline_command<join_paths, reply::string_reply, arg::String<"root">, arg::String<"path">>("read_project_file"),
-    inline_command<start_folder, reply::optional_string_reply, arg::String<"defaultName">,
-                   arg::OptionalString<"defaultDir">>("pick_save_path"),
-    inline_command<write_file, reply::string_reply, arg::String<"directory">, arg::String<"fileName">,
-                   arg::Bytes<"bytes">>("save_output_file_in_directory"),
-    inline_command<echo_bytes, reply::byte_array_reply, arg::Bytes<"bytes">>("echo_bytes"),
-    inline_command<nothing, reply::null_reply>("pick_project_directory"),
-    inline_command<list_records, records_reply>("list_project_files"),
-    task_command<print_window, reply::string_reply, arg::CallingWindow, arg::String<"directory">,
-                 arg::String<"fileName">>("save_pdf_in_directory"),
+// Runs on the worker that the gate holds until it opens; counts how many run at once.
+struct Gate {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool open = false;
+  int running = 0;
+  int most_running = 0;
+  std::thread::id last_thread;
 };
+Gate gate;
+
+Result<Unit> wait_at_gate() {
+  std::unique_lock guard(gate.lock);
+  gate.last_thread = std::this_thread::get_id();
+  gate.most_running = std::max(gate.most_running, ++gate.running);
+  gate.changed.notify_all();
+  gate.changed.wait(guard, [] { return gate.open; });
+  --gate.running;
+  return Unit{};
+}
+
+// The same rows run inline or on the file-command pool: either way every call must
+// get the same answer or refusal, exactly once.
+template <bool Pooled, auto Body, auto Reply, typename... Args>
+constexpr CommandRow row(std::string_view name) {
+  if constexpr (Pooled) {
+    return pooled_command<Body, Reply, Args...>(name);
+  } else {
+    return inline_command<Body, Reply, Args...>(name);
+  }
+}
+
+template <bool Pooled>
+std::vector<CommandRow> table() {
+  return {
+      row<Pooled, join_paths, reply::string_reply, arg::String<"root">, arg::String<"path">>("read_project_file"),
+      row<Pooled, start_folder, reply::optional_string_reply, arg::String<"defaultName">,
+          arg::OptionalString<"defaultDir">>("pick_save_path"),
+      row<Pooled, write_file, reply::string_reply, arg::String<"directory">, arg::String<"fileName">,
+          arg::Bytes<"bytes">>("save_output_file_in_directory"),
+      row<Pooled, echo_bytes, reply::byte_array_reply, arg::Bytes<"bytes">>("echo_bytes"),
+      row<Pooled, nothing, reply::null_reply>("pick_project_directory"),
+      row<Pooled, list_records, records_reply>("list_project_files"),
+      row<Pooled, wait_at_gate, reply::null_reply>("wait_at_gate"),
+      task_command<print_window, reply::string_reply, arg::CallingWindow, arg::String<"directory">,
+                   arg::String<"fileName">>("save_pdf_in_directory"),
+  };
+}
+
+const std::vector<CommandRow> rows = table<false>();
+const std::vector<CommandRow> pooled_rows = table<true>();
 
 struct Dispatched {
   bool matched = false;
@@ -110,7 +155,8 @@ struct Dispatched {
 };
 
 Dispatched dispatch(std::string name, std::string json, bool with_window = true,
-                    CommandPayload::Form form = CommandPayload::Form::json) {
+                    CommandPayload::Form form = CommandPayload::Form::json,
+                    std::span<const CommandRow> table = rows) {
   Dispatched result;
   result.outcome = std::make_shared<Outcome>();
   CommandCall call;
@@ -118,9 +164,16 @@ Dispatched dispatch(std::string name, std::string json, bool with_window = true,
   call.payload = {form, std::move(json)};
   call.window = with_window ? reinterpret_cast<HostWindow*>(&window_stand_in) : nullptr;
   call.reply = std::make_unique<RecordingReply>(result.outcome);
-  result.matched = dispatch_with({rows}, std::move(call));
+  result.matched = dispatch_with({table}, std::move(call));
   return result;
 }
+
+// Waits for the one answer of a call that may come from another thread.
+bool settles(const Dispatched& result) {
+  return result.outcome->settled.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+}
+
+const std::vector<CommandRow>& rows_of(bool pooled) { return pooled ? pooled_rows : rows; }
 
 struct RefusalCase {
   std::string command;
@@ -187,13 +240,17 @@ TEST(Dispatcher, RefusesBadArgumentsBeforeTheBodyRuns) {
        "invalid args `bytes` for command `save_output_file_in_directory`: command save_output_file_in_directory "
        "missing required key bytes"},
   };
-  for (const auto& c : cases) {
-    body_runs = 0;
-    auto result = dispatch(c.command, c.payload);
-    EXPECT_TRUE(result.matched) << c.payload;
-    EXPECT_EQ(result.outcome->answers, 1) << c.payload;
-    EXPECT_EQ(result.outcome->rejected, c.rejection) << c.payload;
-    EXPECT_EQ(body_runs, 0) << c.payload;
+  for (const bool pooled : {false, true}) {
+    for (const auto& c : cases) {
+      body_runs = 0;
+      auto result = dispatch(c.command, c.payload, true, CommandPayload::Form::json, rows_of(pooled));
+      EXPECT_TRUE(result.matched) << c.payload;
+      ASSERT_TRUE(settles(result)) << c.payload;
+      std::lock_guard guard(result.outcome->lock);
+      EXPECT_EQ(result.outcome->answers, 1) << c.payload;
+      EXPECT_EQ(result.outcome->rejected, c.rejection) << pooled << c.payload;
+      EXPECT_EQ(body_runs, 0) << c.payload;
+    }
   }
 }
 
@@ -229,25 +286,81 @@ TEST(Dispatcher, AnswersInTheCommandsReplyForm) {
       {"echo_bytes", R"({"bytes":[]})", "[]"},
       {"pick_project_directory", R"({})", "null"},
   };
-  for (const auto& c : cases) {
-    auto result = dispatch(c.command, c.payload);
-    EXPECT_EQ(result.outcome->answers, 1) << c.payload;
-    EXPECT_EQ(result.outcome->rejected, "") << c.payload;
-    EXPECT_EQ(result.outcome->answered, c.answered) << c.payload;
+  for (const bool pooled : {false, true}) {
+    for (const auto& c : cases) {
+      auto result = dispatch(c.command, c.payload, true, CommandPayload::Form::json, rows_of(pooled));
+      ASSERT_TRUE(settles(result)) << c.payload;
+      std::lock_guard guard(result.outcome->lock);
+      EXPECT_EQ(result.outcome->answers, 1) << c.payload;
+      EXPECT_EQ(result.outcome->rejected, "") << c.payload;
+      EXPECT_EQ(result.outcome->answered, c.answered) << pooled << c.payload;
+    }
   }
 }
 
 TEST(Dispatcher, LetsTheValueGoBeforeItsReplyIsSent) {
-  auto result = dispatch("list_project_files", "{}");
-  EXPECT_EQ(result.outcome->answered, R"({"files":[]})");
-  EXPECT_FALSE(result.outcome->records_held_at_answer);
+  for (const bool pooled : {false, true}) {
+    auto result = dispatch("list_project_files", "{}", true, CommandPayload::Form::json, rows_of(pooled));
+    ASSERT_TRUE(settles(result));
+    std::lock_guard guard(result.outcome->lock);
+    EXPECT_EQ(result.outcome->answered, R"({"files":[]})");
+    EXPECT_FALSE(result.outcome->records_held_at_answer);
+  }
 }
 
 TEST(Dispatcher, RejectsWithTheBodysErrorTextUnchanged) {
-  auto result = dispatch("save_output_file_in_directory", R"({"directory":"/o","fileName":"a/b","bytes":[1]})");
-  EXPECT_EQ(result.outcome->answers, 1);
-  EXPECT_EQ(result.outcome->answered, "");
-  EXPECT_EQ(result.outcome->rejected, "Invalid file name: a/b");
+  for (const bool pooled : {false, true}) {
+    auto result = dispatch("save_output_file_in_directory", R"({"directory":"/o","fileName":"a/b","bytes":[1]})",
+                           true, CommandPayload::Form::json, rows_of(pooled));
+    ASSERT_TRUE(settles(result));
+    std::lock_guard guard(result.outcome->lock);
+    EXPECT_EQ(result.outcome->answers, 1);
+    EXPECT_EQ(result.outcome->answered, "");
+    EXPECT_EQ(result.outcome->rejected, "Invalid file name: a/b");
+  }
+}
+
+TEST(Dispatcher, PooledCommandsLeaveTheCallerAtOnceAndRunAFewAtATime) {
+  {
+    std::lock_guard guard(gate.lock);
+    gate.open = false;
+    gate.most_running = 0;
+  }
+  // Twice as many calls as workers, each held at the gate: every dispatch returns at
+  // once, the bound's worth run, and the rest wait for a free worker.
+  std::vector<Dispatched> calls;
+  for (std::size_t i = 0; i < 2 * file_command_workers; ++i) {
+    calls.push_back(dispatch("wait_at_gate", "{}", true, CommandPayload::Form::json, pooled_rows));
+  }
+  {
+    std::unique_lock guard(gate.lock);
+    ASSERT_TRUE(gate.changed.wait_for(guard, std::chrono::seconds(10), [] {
+      return gate.running == static_cast<int>(file_command_workers);
+    }));
+    EXPECT_NE(gate.last_thread, std::this_thread::get_id());
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    std::lock_guard guard(gate.lock);
+    EXPECT_EQ(gate.running, static_cast<int>(file_command_workers));
+  }
+  for (const auto& call : calls) {
+    std::lock_guard guard(call.outcome->lock);
+    EXPECT_EQ(call.outcome->answers, 0);
+  }
+  {
+    std::lock_guard guard(gate.lock);
+    gate.open = true;
+    gate.changed.notify_all();
+  }
+  for (const auto& call : calls) {
+    ASSERT_TRUE(settles(call));
+    std::lock_guard guard(call.outcome->lock);
+    EXPECT_EQ(call.outcome->answers, 1);
+    EXPECT_EQ(call.outcome->answered, "null");
+  }
+  std::lock_guard guard(gate.lock);
+  EXPECT_EQ(gate.most_running, static_cast<int>(file_command_workers));
 }
 
 TEST(Dispatcher, LeavesUnknownNamesUnanswered) {
@@ -282,6 +395,39 @@ TEST(Dispatcher, TaskCommandsAnswerFromTheirOwnThreadEvenARefusal) {
     std::lock_guard guard(result.outcome->lock);
     EXPECT_EQ(result.outcome->answered, c.answered) << c.payload;
     EXPECT_EQ(result.outcome->rejected, c.rejected) << c.payload;
+  }
+}
+
+// The page hands a listing record's rawPath back as it came: base64 of the stored bytes.
+TEST(Dispatcher, ReadProjectFileTakesARawPathAsBase64) {
+  test::TempTree t;
+  t.file("x\xFF.c", "stored");
+  t.file("x\xEF\xBF\xBD.c", "literal");
+  const std::string root = json::string_text(t.root());
+  const std::string bytes_of_stored = json::byte_array_text(std::vector<std::uint8_t>{'s', 't', 'o', 'r', 'e', 'd'});
+  const std::string bytes_of_literal =
+      json::byte_array_text(std::vector<std::uint8_t>{'l', 'i', 't', 'e', 'r', 'a', 'l'});
+  const std::string refused = "invalid args `rawPath` for command `read_project_file`: ";
+  const struct {
+    std::string raw_path;  // the member's JSON text, or empty for none
+    std::string answered;
+    std::string rejected;
+  } cases[] = {
+      {R"("eP8uYw==")", bytes_of_stored, ""},
+      {"", bytes_of_literal, ""},
+      {"null", bytes_of_literal, ""},
+      {R"("eP8uYw")", "", refused + R"(invalid value: string "eP8uYw", expected base64 text)"},
+      {"5", "", refused + "invalid type: integer `5`, expected a string"},
+  };
+  for (const auto& c : cases) {
+    std::string payload = R"({"root":)" + root + R"(,"path":"x�.c")";
+    if (!c.raw_path.empty()) payload += R"(,"rawPath":)" + c.raw_path;
+    payload += "}";
+    auto result = dispatch("read_project_file", payload, true, CommandPayload::Form::json, portable_commands());
+    ASSERT_TRUE(settles(result)) << payload;
+    std::lock_guard guard(result.outcome->lock);
+    EXPECT_EQ(result.outcome->answered, c.answered) << payload;
+    EXPECT_EQ(result.outcome->rejected, c.rejected) << payload;
   }
 }
 

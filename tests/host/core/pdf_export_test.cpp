@@ -1,6 +1,7 @@
 #include "core/pdf_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "core/output_files.h"
 #include "core/printed_file_check.h"
+#include "folder_attack.h"
 #include "test_tree.h"
 
 namespace {
@@ -125,18 +127,90 @@ TEST(PrintedFileCheck, UnreadableFileIsRetried) {
   EXPECT_EQ(fake.elapsed, 500ms);
 }
 
-// The printer stand-in: records the path it was given and writes `content` there.
+// The check of `path` in a child that ends after 20 s and may hold 1 GiB at most, so
+// that a check which waits on the file or reads it without end fails ("<ended>").
+std::string checked_in_child(const std::string& path) {
+  const std::string outcome = qw::test::run_in_child([&] {
+    ::alarm(20);
+    const rlimit memory{rlim_t{1} << 30, rlim_t{1} << 30};
+    ::setrlimit(RLIMIT_AS, &memory);
+    FakeClock fake;
+    const auto result = qw::wait_for_pdf_file(path, fake.clock());
+    return outcome_of(result) + " after " + std::to_string(fake.elapsed.count()) + " ms";
+  });
+  return outcome.empty() ? "<ended>" : outcome;
+}
+
+TEST(PrintedFileCheck, NoLinkIsFollowedNoFifoWaitedOnNoFileReadBeyondTheLimit) {
+  TempTree t;
+  t.file("finished.pdf", finished_pdf);
+  t.fifo("fifo.pdf");
+  t.link("/dev/zero", "zero.pdf");
+  t.link(t.path("finished.pdf"), "link.pdf");
+  // Sparse: a tebibyte that takes no room on disk, and that no read could hold.
+  constexpr off_t huge = off_t{1} << 40;
+  t.file("huge.pdf", "%PDF-1.4\n");
+  t.file("huge-other.pdf", "<html>");
+  if (::truncate(t.path("huge.pdf").c_str(), huge) != 0 || ::truncate(t.path("huge-other.pdf").c_str(), huge) != 0) {
+    GTEST_SKIP() << "no sparse files of a tebibyte here";
+  }
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"fifo.pdf", "PDF export timed out after 60000 ms"},
+      {"zero.pdf", "PDF export timed out after 60000 ms"},
+      {"link.pdf", "PDF export timed out after 60000 ms"},
+      {"huge.pdf", "PDF output is unexpectedly large: 1099511627776 bytes after 0 ms"},
+      {"huge-other.pdf", "PDF file was not written correctly after 0 ms"},
+  };
+  for (const auto& [name, outcome] : cases) EXPECT_EQ(checked_in_child(t.path(name)), outcome) << name;
+}
+
+// The name that the folder behind `folder` has in `directory`, or "elsewhere".
+std::string name_in(const std::string& directory, const qw::FileDescriptor& folder) {
+  struct stat held {};
+  if (::fstat(folder.get(), &held) != 0) return "elsewhere";
+  for (const std::string& entry : TempTree::names_in(directory)) {
+    struct stat info {};
+    if (::lstat((directory + "/" + entry).c_str(), &info) == 0 && info.st_ino == held.st_ino &&
+        info.st_dev == held.st_dev) {
+      return entry;
+    }
+  }
+  return "elsewhere";
+}
+
+// Where a print went: "private folder" for a folder of this process's own in `directory`
+// (else the name it has there, or "elsewhere"), its permission bits and what it held.
+std::string place_of(const qw::FolderEntryPath& target, const std::string& directory) {
+  struct stat folder {};
+  if (::fstat(target.folder.get(), &folder) != 0) return "no folder";
+  std::string name = name_in(directory, target.folder);
+  if (name.starts_with(".quirewise-") && name.ends_with(".tmp")) name = "private folder";
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", folder.st_mode & 07777);
+  const int listing = ::openat(target.folder.get(), ".", O_RDONLY | O_DIRECTORY);
+  const auto held = TempTree::names_of(listing);
+  ::close(listing);
+  return name + " " + mode + (held.empty() ? ", empty" : ", holding " + held.front());
+}
+
+// The printer stand-in: writes `content` at the path it was given, as the file printer
+// does (a new file), and records where that was. `during` runs first.
 struct FakePrinter {
   std::string content = finished_pdf;
   std::string failure;
+  std::string watched;  // the directory the print is expected beside
+  std::function<void(const qw::FolderEntryPath&)> during = [](const qw::FolderEntryPath&) {};
   std::vector<std::string> paths;
+  std::vector<std::string> places;
 
   qw::PdfPrinter printer() {
-    return [this](const std::string& path) -> qw::Result<qw::Unit> {
-      paths.push_back(path);
+    return [this](qw::FolderEntryPath target) -> qw::Result<qw::Unit> {
+      paths.push_back(target.path);
+      if (!watched.empty()) places.push_back(place_of(target, watched));
+      during(target);
       if (!content.empty()) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
-        if (fd < 0) return qw::Result<qw::Unit>::failure("printer could not open " + path);
+        const int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (fd < 0) return qw::Result<qw::Unit>::failure("printer could not open " + target.path);
         const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
         ::close(fd);
         if (!written) return qw::Result<qw::Unit>::failure("short write");
@@ -147,7 +221,7 @@ struct FakePrinter {
   }
 };
 
-TEST(PdfExport, PrintsBesideTheTargetAndReplacesItOnlyAfterTheCheck) {
+TEST(PdfExport, PrintsIntoAPrivateFolderAndReplacesOnlyAfterTheCheck) {
   struct Case {
     const char* what;
     std::string printed;  // what the printer writes
@@ -170,16 +244,72 @@ TEST(PdfExport, PrintsBesideTheTargetAndReplacesItOnlyAfterTheCheck) {
     FakePrinter printer;
     printer.content = c.printed;
     printer.failure = c.failure;
+    printer.watched = t.path("out");
     FakeClock fake;
     const auto result = qw::export_pdf_in_directory(t.path("out"), "a.pdf", printer.printer(), fake.clock());
     const std::string joined = t.path("out") + "/a.pdf";
     EXPECT_EQ(result.ok() ? result.value() : result.error(), c.reply == "<joined>" ? joined : c.reply) << c.what;
     EXPECT_EQ(t.read("out/a.pdf"), c.target) << c.what;
     EXPECT_EQ(t.names("out"), "a.pdf") << c.what << ": no temporary file is left";
-    ASSERT_EQ(printer.paths.size(), 1u) << c.what;
-    EXPECT_EQ(printer.paths[0].rfind(t.path("out") + "/", 0), 0u) << c.what << ": printed in the target directory";
-    EXPECT_NE(printer.paths[0], joined) << c.what;
+    EXPECT_EQ(printer.places, std::vector<std::string>{"private folder 0700, empty"}) << c.what;
   }
+}
+
+// Every path below `directory`, sorted.
+std::vector<std::string> all_paths(const std::string& directory, const std::string& prefix = "") {
+  std::vector<std::string> paths;
+  for (const auto& name : TempTree::names_in(directory)) {
+    paths.push_back(prefix + name);
+    struct stat info {};
+    if (::lstat((directory + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      for (auto& below : all_paths(directory + "/" + name, prefix + name + "/")) paths.push_back(std::move(below));
+    }
+  }
+  return paths;
+}
+
+TEST(PdfExport, AFolderMovedDuringThePrintKeepsNoTemporaryWhereverItWent) {
+  struct Case {
+    const char* what;
+    std::string moved, to;
+    std::vector<std::string> tree;  // afterwards
+  };
+  const std::vector<Case> cases = {
+      {"the target's folder", "proj/out", "proj/moved", {"proj", "proj/moved", "proj/moved/a.pdf"}},
+      {"the folder above it", "proj", "elsewhere", {"elsewhere", "elsewhere/out", "elsewhere/out/a.pdf"}},
+  };
+  for (const auto& c : cases) {
+    TempTree t;
+    t.dir("proj");
+    t.dir("proj/out");
+    t.file("proj/out/a.pdf", "earlier");
+    FakePrinter printer;
+    printer.during = [&](const qw::FolderEntryPath&) {
+      ASSERT_EQ(::rename(t.path(c.moved).c_str(), t.path(c.to).c_str()), 0) << c.what;
+    };
+    FakeClock fake;
+    const auto result = qw::export_pdf_in_directory(t.path("proj/out"), "a.pdf", printer.printer(), fake.clock());
+    EXPECT_EQ(result.ok() ? result.value() : result.error(), "No such file or directory (os error 2)") << c.what;
+    EXPECT_EQ(all_paths(t.root()), c.tree) << c.what;
+    EXPECT_EQ(t.read(c.tree.back()), "earlier") << c.what;
+  }
+}
+
+TEST(PdfExport, WithoutProcTheFolderIsReachedByName) {
+  TempTree t;
+  t.dir("out");
+  t.file("out/a.pdf", "earlier");
+  const std::string outcome = qw::test::without_proc([&] {
+    FakePrinter printer;
+    printer.watched = t.path("out");
+    FakeClock fake;
+    const auto result = qw::export_pdf_in_directory(t.path("out"), "a.pdf", printer.printer(), fake.clock());
+    return (result.ok() ? result.value() : result.error()) + " | " + printer.places.at(0);
+  });
+  if (outcome == "skip") GTEST_SKIP() << "no mount namespace without /proc here";
+  EXPECT_EQ(outcome, t.path("out/a.pdf") + " | private folder 0700, empty");
+  EXPECT_EQ(t.read("out/a.pdf"), finished_pdf);
+  EXPECT_EQ(t.names("out"), "a.pdf");
 }
 
 TEST(PdfExport, NameAndDirectoryAreSettledBeforePrinting) {
@@ -272,6 +402,53 @@ TEST(PdfExport, BothRoadsReplaceByTheOneStep) {
     ASSERT_EQ(::lstat(t.path("out/link.pdf").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode)) << road << ": the link itself is replaced";
     EXPECT_EQ(t.read("target.txt"), "link target") << road;
+  }
+}
+
+// Entries of this process's own (root's, as the tests run in CI) left in `directory`,
+// but for empty folders: the attacker takes some folders between their making and their
+// opening, which leaves them where it took them, empty.
+std::vector<std::string> own_entries(const std::string& directory) {
+  std::vector<std::string> own;
+  for (const auto& name : TempTree::names_in(directory)) {
+    const std::string path = directory + "/" + name;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || info.st_uid != ::geteuid()) continue;
+    if (S_ISDIR(info.st_mode) && TempTree::names_in(path).empty()) continue;
+    own.push_back(name);
+  }
+  return own;
+}
+
+TEST(PdfExport, AnotherUserCanNeitherReadNorRedirectTheDocumentOnEitherRoad) {
+  TempTree t;
+  t.dir("shared", 0777);  // a folder that others may write into too, without the sticky bit
+  t.dir("private", 0700);
+  t.file("private/secret", "secret");
+  ASSERT_EQ(::chmod(t.path("private/secret").c_str(), 0600), 0);
+  for (const std::string mode : {"link", "fifo"}) {
+    for (const std::string road : {"word", "pdf"}) {
+      std::vector<std::string> outcomes;
+      FakePrinter printer;
+      // The print waits until the attacker has swapped its folder, as a real print that
+      // takes its time would give it the chance to; the Word road is not held up.
+      printer.during = [&](const qw::FolderEntryPath& target) {
+        for (int wait = 0; wait < 2000 && !name_in(t.path("shared"), target.folder).ends_with(".taken"); ++wait) {
+          ::usleep(1000);
+        }
+      };
+      const auto deeds = qw::test::under_attack(t.path("shared"), "doc.pdf", t.path("private/secret"), mode, [&] {
+        for (int round = 0; round < 10; ++round) outcomes.push_back(save_by_road(road, t.path("shared"), "doc.pdf", printer));
+      });
+      if (!deeds) GTEST_SKIP() << "no other user to attack with here";
+      const std::string what = road + " road against " + mode + "s";
+      EXPECT_EQ(outcomes, std::vector<std::string>(10, "saved")) << what;
+      EXPECT_EQ(qw::test::intrusions(*deeds), std::vector<std::string>{}) << what;
+      EXPECT_GE(deeds->size(), road == "pdf" ? 10u : 1u) << what << ": the attack took place";
+      EXPECT_EQ(t.read("private/secret"), "secret") << what;
+      EXPECT_EQ(t.read("shared/doc.pdf"), finished_pdf) << what;
+      EXPECT_EQ(own_entries(t.path("shared")), std::vector<std::string>{"doc.pdf"}) << what << ": nothing else of ours left";
+    }
   }
 }
 

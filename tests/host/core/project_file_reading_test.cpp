@@ -1,6 +1,8 @@
 #include "core/project_file_reading.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sched.h>
 #include <stdio.h>
 #include <sys/mount.h>
@@ -10,18 +12,21 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/canonical_path.h"
 #include "core/project_listing.h"
+#include "core/utf8_text.h"
 #include "core/readable_file_size.h"
 #include "test_tree.h"
 
 namespace {
 
 using qw::test::TempTree;
+using qw::test::without_proc;
 
 struct JoinCase {
   std::string root;
@@ -54,20 +59,9 @@ TEST(ProjectFileReading, ContainmentComparesWholeNames) {
   EXPECT_TRUE(qw::is_within_root("/", "/anything"));
 }
 
-// Runs `body` in a child whose mount namespace has no /proc; "skip" where no such
-// namespace can be made here.
-std::string without_proc(const std::function<std::string()>& body) {
-  return qw::test::run_in_child([&] {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::umount2("/proc", MNT_DETACH) != 0 || ::access("/proc/self/fd", F_OK) == 0) {
-      return std::string("skip");
-    }
-    return body();
-  });
-}
-
-std::string outcome_of(const std::string& root, const std::string& path) {
-  const auto result = qw::read_project_file(root, path);
+std::string outcome_of(const std::string& root, const std::string& path,
+                       const std::optional<std::string>& raw_path = std::nullopt) {
+  const auto result = qw::read_project_file(root, path, raw_path);
   return result.ok() ? std::string(result.value().begin(), result.value().end()) : "error: " + result.error();
 }
 
@@ -91,6 +85,12 @@ class ReadingTree : public ::testing::Test {
     t.link("missing", "proj/dangling");
     t.fifo("proj/pipe");
     t.link("proj", "proj-link");
+    // A trailing "/" on a link's target asks for a directory.
+    t.link("src/main.rs/", "proj/file-slash");
+    t.link("link-in/", "proj/link-slash");
+    t.link("src/", "proj/dir-slash");
+    t.link("..", "proj/up");
+    t.link(".", "proj/here");
   }
   TempTree t;
 };
@@ -128,6 +128,13 @@ TEST_F(ReadingTree, ReadsInsideRefusesOutside) {
       {t.path("proj"), "src\\main.rs", "error: " + not_found},
       {t.path("proj"), "dangling", "error: " + not_found},
       {t.path("proj"), "src/main.rs/x", "error: Not a directory (os error 20)"},
+      {t.path("proj"), "file-slash", "error: Not a directory (os error 20)"},
+      {t.path("proj"), "link-slash", "error: Not a directory (os error 20)"},
+      {t.path("proj"), "dir-slash", "error: Is a directory (os error 21)"},
+      {t.path("proj"), "dir-slash/main.rs", main_rs},
+      {t.path("proj"), "up", "error: " + outside + "up"},
+      {t.path("proj"), "up/proj/src/main.rs", main_rs},
+      {t.path("proj"), "here", "error: Is a directory (os error 21)"},
       {t.path("proj"), "loop", "error: Too many levels of symbolic links (os error 40)"},
       {t.path("proj"), "", "error: Is a directory (os error 21)"},
       {t.path("proj"), ".", "error: Is a directory (os error 21)"},
@@ -152,8 +159,8 @@ TEST_F(ReadingTree, ReadsInsideRefusesOutside) {
 }
 
 TEST_F(ReadingTree, EveryListedPathReadsBack) {
-  t.dir("proj/\xE4\xB8\xAD \xFF");  // the invalid byte makes this one unreachable by its lossy path
-  t.file("proj/\xE4\xB8\xAD \xFF/x.c", "lost");
+  t.dir("proj/\xE4\xB8\xAD \xFF");  // not UTF-8: its lossy path leads nowhere, its raw path here
+  t.file("proj/\xE4\xB8\xAD \xFF/x.c", "found");
   t.dir("proj/deep");
   t.dir("proj/deep/er");
   t.file("proj/deep/er/\xE6\x96\x87.c", "deep");
@@ -163,7 +170,7 @@ TEST_F(ReadingTree, EveryListedPathReadsBack) {
   ASSERT_TRUE(listing.ok());
   std::vector<std::string> read_back;
   for (const auto& file : listing.value().files) {
-    read_back.push_back(file.path + "=" + outcome_of(t.path("proj"), file.path));
+    read_back.push_back(file.path + "=" + outcome_of(t.path("proj"), file.path, file.raw_path));
   }
   EXPECT_EQ(read_back, (std::vector<std::string>{
                            "a\\b.txt=backslash",
@@ -171,10 +178,71 @@ TEST_F(ReadingTree, EveryListedPathReadsBack) {
                            "empty.txt=",
                            long_path.substr(5) + "=beyond PATH_MAX",
                            "src/main.rs=fn main() {}\n",
-                           "\xE4\xB8\xAD \xEF\xBF\xBD/x.c=error: No such file or directory (os error 2)",
+                           "\xE4\xB8\xAD \xEF\xBF\xBD/x.c=found",
                        }));
   // By its absolute path too, which no single system call could take.
   EXPECT_EQ(outcome_of(t.path("proj"), t.path(long_path)), "beyond PATH_MAX");
+}
+
+// Names that read alike once made UTF-8 are still different files: GBK names from an
+// archive made on Windows, stray bytes, and a name that holds U+FFFD itself.
+TEST(ProjectFileReading, NamesThatAreNotUtf8ReadTheirOwnFiles) {
+  TempTree t;
+  const std::vector<std::string> names = {
+      "gbk-\xD6\xD0\xCE\xC4.c",  // 中文 in GBK
+      "gbk-\xD6\xD0\xCE\xC5.c",  // one byte apart, the same U+FFFD run once made UTF-8
+      "x\xFF.c",
+      "x\xFE.c",
+      "x\xEF\xBF\xBD.c",  // U+FFFD, valid UTF-8 as it stands
+  };
+  t.dir("d\xFF");
+  for (const auto& name : names) {
+    t.file(name, "top " + name);
+    t.file("d\xFF/" + name, "below " + name);
+  }
+  const auto listing = qw::list_project_files(t.root());
+  ASSERT_TRUE(listing.ok());
+  std::vector<std::string> contents;
+  for (const auto& file : listing.value().files) {
+    // A record carries its stored bytes exactly when its path does not show them.
+    const std::string stored = file.raw_path.value_or(file.path);
+    EXPECT_EQ(file.raw_path.has_value(), qw::utf8::lossy(stored) != stored) << stored;
+    EXPECT_EQ(file.path, qw::utf8::lossy(stored));
+    EXPECT_EQ(outcome_of(t.root(), file.path, file.raw_path), t.read(stored)) << stored;
+    contents.push_back(outcome_of(t.root(), file.path, file.raw_path));
+  }
+  std::vector<std::string> expected;
+  for (const auto& name : names) {
+    expected.push_back("top " + name);
+    expected.push_back("below " + name);
+  }
+  std::sort(contents.begin(), contents.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(contents, expected);
+}
+
+TEST(ProjectFileReading, RawPathNamesTheFileWhilePathNamesItInTexts) {
+  TempTree t;
+  t.dir("proj");
+  t.file("proj/x\xFF.c", "raw");
+  t.file("outside\xFF.c", "outside");
+  t.link("../outside\xFF.c", "proj/out\xFF");
+  t.fifo("proj/pipe\xFF");
+  const std::string proj = t.path("proj");
+  const struct {
+    std::string path;
+    std::string raw_path;
+    std::string outcome;
+  } cases[] = {
+      {"x\xEF\xBF\xBD.c", "x\xFF.c", "raw"},
+      {"shown.c", "x\xFF.c", "raw"},
+      {"out\xEF\xBF\xBD", "out\xFF", "error: Path is outside the project root: out\xEF\xBF\xBD"},
+      {"o.c", "../outside\xFF.c", "error: Path is outside the project root: o.c"},
+      {"pipe\xEF\xBF\xBD", "pipe\xFF", "error: Not a regular file: pipe\xEF\xBF\xBD"},
+      {"x\xEF\xBF\xBD.c", "x\xFE.c", "error: No such file or directory (os error 2)"},
+      {"x.c", std::string("x\0.c", 4), "error: " + std::string(qw::nul_in_path_text)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outcome_of(proj, c.path, c.raw_path), c.outcome) << c.raw_path;
 }
 
 TEST(ProjectFileReading, SizeBoundLetsThroughUpToTheBridgesLimit) {
@@ -198,6 +266,92 @@ TEST_F(ReadingTree, FileAboveTheBoundIsRefusedUnread) {
   EXPECT_EQ(result.error(), "File is too large to read: huge.bin (1073741824 bytes, more than the 536870912 that can be read)");
 }
 
+// Makes `file` `grown_size` bytes long (sparse) the moment someone opens it for reading,
+// before that open returns: the file grows between the reader's size check and its read,
+// every time. Needs CAP_SYS_ADMIN; false where fanotify cannot be had.
+class GrowsWhenOpened {
+ public:
+  GrowsWhenOpened(const std::string& file, off_t grown_size) {
+    group_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
+    if (group_ < 0) return;
+    if (::fanotify_mark(group_, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, file.c_str()) != 0) {
+      ::close(group_);
+      group_ = -1;
+      return;
+    }
+    watcher_ = std::thread([this, file, grown_size] {
+      pollfd ready{group_, POLLIN, 0};
+      if (::poll(&ready, 1, 20000) != 1) return;
+      alignas(fanotify_event_metadata) char buffer[4096];
+      const ssize_t length = ::read(group_, buffer, sizeof buffer);
+      auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+      for (ssize_t left = length; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+        if (event->fd < 0) continue;
+        if (::truncate(file.c_str(), grown_size) == 0) grown_ = true;
+        const fanotify_response allow{event->fd, FAN_ALLOW};
+        ::write(group_, &allow, sizeof allow);
+        ::close(event->fd);
+      }
+    });
+  }
+  ~GrowsWhenOpened() {
+    if (watcher_.joinable()) watcher_.join();
+    if (group_ >= 0) ::close(group_);  // lets any open still waiting go on
+  }
+  bool armed() const { return group_ >= 0; }
+  bool grew() {
+    if (watcher_.joinable()) watcher_.join();
+    return grown_;
+  }
+
+ private:
+  int group_ = -1;
+  std::thread watcher_;
+  bool grown_ = false;
+};
+
+TEST_F(ReadingTree, AFileThatGrowsWhileItIsReadStopsAtTheBound) {
+  const auto bound = static_cast<off_t>(qw::max_readable_file_bytes);
+  struct Case {
+    off_t grown_size;
+    std::string expected;  // "read N bytes" or the refusal
+  };
+  const std::vector<Case> cases = {
+      {4096, "read 4096 bytes"},
+      {bound, "read 536870912 bytes"},
+      {bound + 1, "File is too large to read: grows.c (536870913 bytes, more than the 536870912 that can be read)"},
+      {off_t{2} << 30, "File is too large to read: grows.c (2147483648 bytes, more than the 536870912 that can be read)"},
+  };
+  for (const auto& c : cases) {
+    t.file("proj/grows.c", "int x;\n");
+    GrowsWhenOpened growing(t.path("proj/grows.c"), c.grown_size);
+    if (!growing.armed()) GTEST_SKIP() << "fanotify needs CAP_SYS_ADMIN";
+    const auto result = qw::read_project_file(t.path("proj"), "grows.c");
+    ASSERT_TRUE(growing.grew()) << c.grown_size;
+    EXPECT_EQ(result.ok() ? "read " + std::to_string(result.value().size()) + " bytes" : result.error(), c.expected);
+  }
+}
+
+TEST(ProjectFileReading, ReadToEndTakesAtMostOneByteBeyondItsLimit) {
+  // A size from an earlier fstat stands for a file that has grown since.
+  struct Case {
+    std::uint64_t expected_size;
+    std::uint64_t limit;
+    std::size_t read;
+  };
+  const std::vector<Case> cases = {
+      {100000, 100000, 100000}, {10, 100000, 100000}, {10, 99999, 100000}, {10, 5000, 5001}, {0, 0, 1},
+  };
+  TempTree t;
+  t.file("f", std::string(100000, 'x'));
+  for (const auto& c : cases) {
+    const qw::FileDescriptor fd(::open(t.path("f").c_str(), O_RDONLY | O_CLOEXEC));
+    const auto bytes = qw::read_to_end(fd, c.expected_size, c.limit);
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    EXPECT_EQ(bytes.value().size(), c.read) << c.expected_size << " / " << c.limit;
+  }
+}
+
 TEST_F(ReadingTree, PermissionsAreJudgedOnlyInsideTheRoot) {
   t.file("locked-outside.txt", "secret");
   ASSERT_EQ(::chmod(t.path("locked-outside.txt").c_str(), 0600), 0);
@@ -216,6 +370,34 @@ TEST_F(ReadingTree, PermissionsAreJudgedOnlyInsideTheRoot) {
             "error: Path is outside the project root: locked-link\n"
             "error: Path is outside the project root: ../locked-outside.txt\n"
             "error: Permission denied (os error 13)\n");
+}
+
+TEST_F(ReadingTree, AFolderThatCannotBeSearchedIsPlacedAlikeWithAndWithoutProc) {
+  t.dir("proj/shut", 0);
+  t.dir("proj/listable", 0444);
+  t.dir("shut-outside", 0);
+  t.link("../shut-outside", "proj/shut-link");
+  t.link("shut/", "proj/shut-slash");
+  const auto outcomes = [&] {
+    std::string lines;
+    for (const std::string path : {"shut", "listable", "shut-slash", "../shut-outside", "shut-link", "shut/x"}) {
+      lines += path + " -> " + outcome_of(t.path("proj"), path) + "\n";
+    }
+    return lines;
+  };
+  const std::string expected =
+      "shut -> error: Is a directory (os error 21)\n"
+      "listable -> error: Is a directory (os error 21)\n"
+      "shut-slash -> error: Is a directory (os error 21)\n"
+      "../shut-outside -> error: Path is outside the project root: ../shut-outside\n"
+      "shut-link -> error: Path is outside the project root: shut-link\n"
+      "shut/x -> error: Permission denied (os error 13)\n";
+  const auto with_proc = qw::test::run_unprivileged(outcomes);
+  if (!with_proc) GTEST_SKIP() << "cannot run as an unprivileged user";
+  EXPECT_EQ(*with_proc, expected);
+  const std::string no_proc = without_proc([&] { return qw::test::run_unprivileged(outcomes).value_or("skip"); });
+  if (no_proc == "skip") GTEST_SKIP() << "no mount namespace without /proc here";
+  EXPECT_EQ(no_proc, expected);
 }
 
 TEST_F(ReadingTree, AFifoOutsideIsNeverOpened) {

@@ -182,6 +182,10 @@ TEST(ProjectListing, OddNamesAreListedLossily) {
   EXPECT_EQ(listing.files[1].extension, ".txt");
   EXPECT_EQ(listing.files[3].size, 1u);
   EXPECT_EQ(listing.files[4].size, 3u);
+  // Only the records whose path does not show the stored bytes carry them.
+  const std::vector<std::optional<std::string>> raw_paths = {std::nullopt, "sub\xFF/a\\b.TXT", std::nullopt,
+                                                             "x\x80", "x\xFF"};
+  for (std::size_t i = 0; i < raw_paths.size(); ++i) EXPECT_EQ(listing.files[i].raw_path, raw_paths[i]) << i;
 }
 
 TEST(ProjectListing, EqualPathsKeepTheWalkOrder) {
@@ -308,25 +312,40 @@ TEST(ProjectListing, UnlistableDirectoriesBecomeRecordsInWalkOrder) {
             "\n");
 }
 
-TEST(ProjectListing, BindMountLoopIsWalkedOnce) {
-  TempTree t;
-  t.dir("p");
-  t.file("p/a.txt");
-  t.dir("p/sub");
-  t.file("p/sub/b.txt");
-  t.dir("p/sub/loop");
-  const std::string outcome = qw::test::run_in_child([&] {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(t.path("p").c_str(), t.path("p/sub/loop").c_str(), nullptr, MS_BIND, nullptr) != 0) {
-      return std::string("skip");
-    }
-    auto result = qw::list_project_files(t.path("p"));
-    return result.ok() ? qw::write_project_listing_json(result.value()) : "failed: " + result.error();
-  });
-  if (outcome == "skip") GTEST_SKIP() << "no mount namespace here";
-  EXPECT_EQ(outcome,
-            R"j({"files":[{"path":"a.txt","name":"a.txt","extension":".txt","size":0},)j"
-            R"j({"path":"sub/b.txt","name":"b.txt","extension":".txt","size":0}],"errors":[]})j");
+TEST(ProjectListing, ABindMountOfAFolderAlreadyWalkedIsRecordedAsALink) {
+  struct Case {
+    const char* what;
+    std::string mounted, on;  // inside the root p
+    std::string listing;
+  };
+  const std::vector<Case> cases = {
+      {"the root mounted inside itself", "", "sub/loop",
+       R"j({"files":[{"path":"a.txt","name":"a.txt","extension":".txt","size":0},)j"
+       R"j({"path":"sub/b.txt","name":"b.txt","extension":".txt","size":0}],)j"
+       R"j("errors":[{"path":"sub/loop","message":"Symbolic link skipped","kind":"symlink"}]})j"},
+      {"a folder mounted beside itself", "sub", "sub2",
+       R"j({"files":[{"path":"a.txt","name":"a.txt","extension":".txt","size":0},)j"
+       R"j({"path":"sub/b.txt","name":"b.txt","extension":".txt","size":0}],)j"
+       R"j("errors":[{"path":"sub2","message":"Symbolic link skipped","kind":"symlink"}]})j"},
+  };
+  for (const auto& c : cases) {
+    TempTree t;
+    t.dir("p");
+    t.file("p/a.txt");
+    t.dir("p/sub");
+    t.file("p/sub/b.txt");
+    t.dir("p/" + c.on);
+    const std::string outcome = qw::test::run_in_child([&] {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount(t.path("p/" + c.mounted).c_str(), t.path("p/" + c.on).c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        return std::string("skip");
+      }
+      auto result = qw::list_project_files(t.path("p"));
+      return result.ok() ? qw::write_project_listing_json(result.value()) : "failed: " + result.error();
+    });
+    if (outcome == "skip") GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(outcome, c.listing) << c.what;
+  }
 }
 
 TEST(ProjectListing, EmptyRoot) {

@@ -5,7 +5,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -139,18 +141,32 @@ class TempTree {
   }
   // Names directly inside a directory of the tree, sorted, joined by spaces.
   std::string names(const std::string& relative = "") const {
+    const int fd = ::open(path(relative).c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return "<unlistable>";
     std::string joined;
-    DIR* listing = ::opendir(path(relative).c_str());
-    if (!listing) return "<unlistable>";
+    for (const auto& name : names_of(fd)) joined += (joined.empty() ? "" : " ") + name;
+    ::close(fd);
+    return joined;
+  }
+  static std::vector<std::string> names_in(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    auto all = names_of(fd);
+    if (fd >= 0) ::close(fd);
+    return all;
+  }
+  // The sorted names in the directory open as `dir_fd`, which stays open.
+  static std::vector<std::string> names_of(int dir_fd) {
     std::vector<std::string> all;
+    DIR* listing = dir_fd < 0 ? nullptr : ::fdopendir(::dup(dir_fd));
+    if (!listing) return all;
+    ::rewinddir(listing);
     while (const dirent* entry = ::readdir(listing)) {
       const std::string name = entry->d_name;
       if (name != "." && name != "..") all.push_back(name);
     }
     ::closedir(listing);
     std::sort(all.begin(), all.end());
-    for (const auto& name : all) joined += (joined.empty() ? "" : " ") + name;
-    return joined;
+    return all;
   }
 
  private:
@@ -186,6 +202,18 @@ inline std::string run_in_child(const std::function<std::string()>& body) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return result;
+}
+
+// Runs `body` in a child whose mount namespace has no /proc; "skip" where no such
+// namespace can be made here.
+inline std::string without_proc(const std::function<std::string()>& body) {
+  return run_in_child([&] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::umount2("/proc", MNT_DETACH) != 0 || ::access("/proc/self/fd", F_OK) == 0) {
+      return std::string("skip");
+    }
+    return body();
+  });
 }
 
 inline constexpr uid_t nobody_uid = 65534;

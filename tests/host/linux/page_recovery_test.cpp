@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "linux/asset_scheme.h"
 #include "linux/bridge.h"
 #include "linux/main_thread.h"
+#include "dialog_driver.h"
 
 namespace fs = std::filesystem;
 
@@ -266,6 +268,93 @@ TEST(PageRecovery, TheWindowWorksAgainAfterItsWebProcessIsKilled) {
   EXPECT_EQ(app.wait_for_window(), "\"quirewise://app/index.html\"");
   EXPECT_EQ(app.run("return document.querySelector('.desktop-feedback').textContent;"),
             "\"上次运行已中断：页面进程意外退出，窗口已重新载入。\"");
+  app.hide();
+}
+
+// A dialog on screen: a file chooser, or a question it asks (GTK's dialogs are all
+// GtkDialogs); only the latter when `questions_only`.
+bool dialog_on_screen(bool questions_only = false) {
+  bool found = false;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    auto* window = GTK_WINDOW(w->data);
+    const bool question = gtk_window_get_transient_for(window) && GTK_IS_FILE_CHOOSER_DIALOG(gtk_window_get_transient_for(window));
+    if (GTK_IS_DIALOG(window) && gtk_widget_get_mapped(GTK_WIDGET(window)) && (question || !questions_only)) found = true;
+  }
+  g_list_free(windows);
+  return found;
+}
+
+// Kills the page's process as soon as `ready` holds, from whatever loop is running then;
+// a question still on screen 5 s later fails the test and is answered, so nothing hangs.
+struct KillWhenReady {
+  AppWindow* app;
+  std::function<bool()> ready;
+  bool killed = false;
+  int ticks_after = 0;
+  guint source = 0;
+};
+
+gboolean kill_when_ready(gpointer data) {
+  auto* kill = static_cast<KillWhenReady*>(data);
+  if (!kill->killed) {
+    if (!kill->ready()) return G_SOURCE_CONTINUE;
+    kill->app->kill_page_process();
+    kill->killed = true;
+    return G_SOURCE_CONTINUE;
+  }
+  if (dialog_on_screen(true) && ++kill->ticks_after < 100) return G_SOURCE_CONTINUE;
+  kill->source = 0;
+  if (!dialog_on_screen(true)) return G_SOURCE_REMOVE;
+  ADD_FAILURE() << "the dialog's question stayed after the page's process ended";
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    if (GTK_IS_MESSAGE_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+  }
+  g_list_free(windows);
+  return G_SOURCE_REMOVE;
+}
+
+TEST(PageRecovery, TheDialogOfAPageThatDiesIsClosed) {
+  AppWindow& app = AppWindow::get();
+  ASSERT_EQ(app.wait_for_window(), "\"quirewise://app/index.html\"");
+  qw::test::TempTree tree;
+  tree.file("taken.docx", "earlier document");
+  const std::string save_in = "window.quirewiseHost.invoke('pick_save_path', { defaultDir: '" + tree.root() + "', defaultName: ";
+  struct Case {
+    std::string label;
+    std::string call;
+    std::vector<std::string> keys;  // pressed in the dialog before the process ends
+  };
+  const std::vector<Case> cases = {
+      {"folder picker", "window.quirewiseHost.invoke('pick_project_directory')", {}},
+      {"save dialog", save_in + "'new.docx' })", {}},
+      {"save dialog asking whether to replace a file", save_in + "'taken.docx' })", {"Return"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    KillWhenReady kill{&app, [&] { return c.keys.empty() || dialog_on_screen(true); }};
+    const auto seen = qwtest::drive_dialogs(
+        [&] {
+          // The page goes on at once; the dialog opens in the host's answer to its call.
+          EXPECT_EQ(app.run(c.call + "; return true;"), "true");
+          spin_until([&] { return kill.killed && !dialog_on_screen(); });
+        },
+        {[&](GtkWidget* dialog) {
+          kill.source = g_timeout_add(50, kill_when_ready, &kill);
+          if (!c.keys.empty()) qwtest::press_keys(dialog, c.keys);
+        }});
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(dialog_on_screen());
+    EXPECT_EQ(app.wait_for_window(), "\"quirewise://app/index.html\"");
+    if (kill.source) g_source_remove(kill.source);
+  }
+
+  // The page that came back has its dialogs answered as before.
+  std::string answer;
+  qwtest::drive_dialogs([&] { answer = app.run("return await window.quirewiseHost.invoke('pick_project_directory');"); },
+                        {[](GtkWidget* dialog) { qwtest::press_keys(dialog, {"Escape"}); }});
+  EXPECT_EQ(answer, "null");
   app.hide();
 }
 

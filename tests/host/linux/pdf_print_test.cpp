@@ -45,7 +45,7 @@ class PdfPrint : public ::testing::Test {
 
   std::string print(const std::string& path) {
     std::optional<std::string> outcome;
-    qw::linux_host::print_view_to_pdf(window_.view, path, [&](qw::Result<qw::Unit> result) {
+    qw::linux_host::print_view_to_pdf(window_.view, {path, {}}, [&](qw::Result<qw::Unit> result) {
       outcome = result.ok() ? "ok" : result.error();
     });
     spin_until([&] { return outcome.has_value(); });
@@ -74,7 +74,7 @@ TEST_F(PdfPrint, WorkerWaitsWhileTheMainLoopRunsOn) {
   std::atomic<bool> finished = false;
   std::string outcome;
   std::thread worker([&] {
-    auto result = qw::linux_host::request_pdf_print(window_, tree_.path("worker.pdf"));
+    auto result = qw::linux_host::request_pdf_print(window_, {tree_.path("worker.pdf"), {}});
     outcome = result.ok() ? "ok" : result.error();
     finished = true;
   });

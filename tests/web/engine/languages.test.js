@@ -1,5 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import {
   ambiguousExtensions,
@@ -11,6 +14,8 @@ import {
   quoteRule,
   rawQuoteRule,
 } from '../../../web/engine/languages.js';
+
+import { seededRandom } from '../seeded-random.js';
 
 const idOf = (profile) => (profile ? profile.id : null);
 
@@ -120,6 +125,18 @@ test('ambiguous extensions are settled by the text, both ways', () => {
     ['x.m', 'y = x #import z', 'matlab'],
     ['x.m', 'function y = f(x)\n  y = x.^2;\nend\n', 'matlab'],
     ['x.m', '', 'matlab'],
+    // White space before the word stays on its line; any line start counts.
+    ['x.m', '\v#import "a.h"', 'objective-c'],
+    ['x.m', 'x = 1;\f@end', 'matlab'],
+    ['x.m', 'x = 1;\n\f@end', 'objective-c'],
+    ['x.m', 'x = 1;\u2028 @class A;', 'objective-c'],
+    ['x.m', 'x = 1;\u2029@protocol P', 'objective-c'],
+    ['x.m', 'x = 1;\u0085#import a', 'matlab'],
+    ['x.m', '\ufeff\u00a0\u3000#include <a.h>', 'objective-c'],
+    ['x.m', 'x\n \n\t\r\n#importx\n', 'matlab'],
+    // Long runs of blank lines, before MATLAB code and before a directive.
+    ['x.m', `${'\n'.repeat(40000)}x = 1;\n`, 'matlab'],
+    ['x.m', `${' \r\n'.repeat(20000)}\t#import "a.h"`, 'objective-c'],
     ['x.v', '// module list\nfn main() {}', 'verilog'],
     ['x.v', 'wire a;', 'verilog'],
     ['x.v', 'modules:=1', 'vlang'],
@@ -153,6 +170,87 @@ test('ambiguous extensions are settled by the text, both ways', () => {
   ]) {
     assert.equal(idOf(detectLanguage(path)), expected, path);
     assert.equal(idOf(detectLanguage(path, null)), expected, path);
+  }
+});
+
+// The text tests exactly as they are written for the four extensions, `\s` crossing line
+// ends included; the last entry of each list is the fallback.
+const TESTS_AS_WRITTEN = {
+  '.m': [
+    ['objective-c', (text) => /^\s*(?:#import|#include|@interface|@implementation|@protocol|@class|@end)\b/m.test(text)],
+    ['matlab', () => true],
+  ],
+  '.v': [
+    ['verilog', (text) => /\b(?:module|endmodule|input|output|wire|reg|assign|always)\b/.test(text)],
+    ['vlang', (text) => /\b(?:fn\s+main|println\s*\(|:=)\b/.test(text)],
+    ['verilog', () => true],
+  ],
+  '.inc': [['php', (text) => text.includes('<?php')], ['delphi', () => true]],
+  '.ts': [['xml', (text) => /^\s*<\?xml\b/.test(text)], ['typescript', () => true]],
+};
+
+const decideAsWritten = (extension, text) => TESTS_AS_WRITTEN[extension].find(([, passes]) => passes(text))[0];
+
+// Files of this machine with the four extensions, and C and Objective-C sources and headers
+// for more line-start directives; a bounded number of each, walked in name order.
+const REAL_ROOTS = ['/usr/include', '/usr/share', fileURLToPath(new URL('../../../node_modules', import.meta.url))];
+const REAL_EXTENSIONS = ['.m', '.mm', '.ts', '.v', '.inc', '.h'];
+const FILES_PER_EXTENSION = 150;
+
+function realFiles() {
+  const found = new Map(REAL_EXTENSIONS.map((extension) => [extension, []]));
+  const walk = (dir, depth) => {
+    let entries;
+    try {
+      entries = readdirSync(dir, { withFileTypes: true }).sort((a, b) => (a.name < b.name ? -1 : 1));
+    } catch {
+      return;
+    }
+    for (const entry of entries) {
+      const path = join(dir, entry.name);
+      if (entry.isDirectory()) {
+        if (depth < 10) walk(path, depth + 1);
+        continue;
+      }
+      const list = found.get(entry.name.slice(entry.name.lastIndexOf('.')));
+      if (entry.isFile() && list && list.length < FILES_PER_EXTENSION && statSync(path).size < 1 << 19) {
+        list.push(path);
+      }
+    }
+  };
+  for (const root of REAL_ROOTS) walk(root, 0);
+  return [...found.values()].flat();
+}
+
+const TEXT_PIECES = [
+  '\n', '\r', '\r\n', '\u2028', '\u2029', '\u0085', ' ', '\t', '\v', '\f', '\u00a0', '\u1680', '\u2007',
+  '\u202f', '\u205f', '\u3000', '\ufeff',
+  '#import', '#include', '@interface', '@implementation', '@protocol', '@class', '@end', '@en',
+  'x', '_', '1', '(', '"', '<?xml', '<?php', '<?PHP', 'module', 'wire', 'fn', 'main', 'println', ':=',
+];
+
+function randomTexts(count) {
+  const random = seededRandom(20250402);
+  const texts = [];
+  for (let i = 0; i < count; i += 1) {
+    let text = '';
+    for (let k = Math.floor(random() * 16); k > 0; k -= 1) {
+      text += TEXT_PIECES[Math.floor(random() * TEXT_PIECES.length)];
+    }
+    texts.push(text);
+  }
+  return texts;
+}
+
+test('the text tests decide as written, on this machine\'s files and on random texts', () => {
+  const samples = [
+    ...realFiles().map((path) => [path, new TextDecoder().decode(readFileSync(path))]),
+    ...randomTexts(20000).map((text) => [JSON.stringify(text), text]),
+  ];
+  for (const [label, text] of samples) {
+    for (const extension of Object.keys(TESTS_AS_WRITTEN)) {
+      assert.equal(idOf(detectLanguage(`x${extension}`, text)), decideAsWritten(extension, text), `${extension}: ${label}`);
+    }
   }
 });
 

@@ -240,7 +240,7 @@ test('the header text stays whole wherever it fits on its line and is cut only w
   const material = ' V1.0 程序鉴别材料';
   // The room, in twentieths of an em at 9 pt: 922 for the whole text width; 850 beside
   // the number of a 60-page document (an 8 mm gap and two digits), 817 beside five digits.
-  // A narrow character takes 11, a wide one 20, the ellipsis 20.
+  // Printable ASCII takes 11, a wide character 20, the ellipsis 20.
   const cases = [
     [han(10) + material, {}, han(10) + material],
     [han(26) + material, { pageNumberEnabled: true, pageCount: 60 }, han(26) + material],
@@ -259,12 +259,57 @@ test('the header text stays whole wherever it fits on its line and is cut only w
     [han(33) + material, { pageNumberEnabled: false, pageCount: 60 }, han(33) + material],
     [ascii(83), {}, ascii(83)],
     [ascii(84), {}, `${ascii(82)}…`],
-    // General punctuation is drawn a full em wide by the header's East Asian font.
+    // General punctuation is drawn a full em wide by the header's East Asian font, and
+    // so may be any character outside printable ASCII: letters of other scripts, box
+    // drawing, arrows; pictographs take two.
     ['—'.repeat(46), {}, '—'.repeat(46)],
     ['—'.repeat(47), {}, `${'—'.repeat(45)}…`],
+    ['Ж'.repeat(46), {}, 'Ж'.repeat(46)],
+    ['Ж'.repeat(47), {}, `${'Ж'.repeat(45)}…`],
+    ['é─→αש'.repeat(9) + 'é', {}, 'é─→αש'.repeat(9) + 'é'],
+    ['é─→αש'.repeat(9) + 'éé', {}, `${'é─→αש'.repeat(9)}…`],
+    ['✅'.repeat(23), {}, '✅'.repeat(23)],
+    ['⭐'.repeat(24), {}, `${'⭐'.repeat(22)}…`],
+    ['😀'.repeat(24), {}, `${'😀'.repeat(22)}…`],
+    // Zero-width format characters and combining marks take no room.
+    ['a\u200f'.repeat(83), {}, 'a\u200f'.repeat(83)],
+    [`${ascii(83)}\u200b\u200c\u200d\u200e\u2060\u2061\u2062\u2063\u2064e\u0301`, {}, `${ascii(82)}…`],
+    [`${ascii(82)}\u200b\u200c\u200d\u200e\u2060\u2061\u2062\u2063\u2064e\u0301`, {},
+      `${ascii(82)}\u200b\u200c\u200d\u200e\u2060\u2061\u2062\u2063\u2064e\u0301`],
     ['', { pageNumberEnabled: true, pageCount: 3 }, ''],
   ];
   for (const [text, options, expected] of cases) {
     assert.equal(fitHeaderText(text, options), expected, `${text.length} characters, ${JSON.stringify(options)}`);
   }
+});
+
+test('on dense pages the font size is held by the line pitch, one size for both outputs', () => {
+  // [lines a page, lines, widest line, font size, capacity]
+  const cases = [
+    [50, 3000, 89, 8, 89],
+    [60, 3000, 95, 7.5, 95],
+    [67, 200, 89, 8, 89],
+    // The Word pitch of 68 lines is 230 twips (11.5 pt): 7.5 pt at most.
+    [68, 200, 89, 7.5, 95],
+    [70, 200, 102, 7, 102],
+    [110, 220, 89, 4.5, 159],
+    [110, 220, 159, 4.5, 159],
+    [150, 300, 20, 3.5, 204],
+    [200, 400, 20, 2.5, 286],
+    // A page shorter than its length is held by its own lines.
+    [200, 3, 89, 8, 89],
+  ];
+  for (const [linesPerPage, count, widest, fontSizePt, capacityUnits] of cases) {
+    const lines = Array.from({ length: count }, (_, i) => (i === 1 ? ascii(widest) : `line ${i}`));
+    const model = paginate(lines, { linesPerPage });
+    const name = `${linesPerPage} lines a page, widest ${widest}`;
+    assert.equal(model.fontSizePt, fontSizePt, name);
+    assert.equal(model.capacityUnits, capacityUnits, name);
+    assert.deepEqual(model.overflowLines, [], name);
+  }
+  // A line too wide for the smallest size of the width fit can fit the pitch's size.
+  const wide = paginate([ascii(150), ascii(200), ...numbered(218)], { linesPerPage: 110 });
+  assert.deepEqual([wide.fontSizePt, wide.capacityUnits], [4.5, 159]);
+  assert.deepEqual(wide.overflowLines, [{ lineNumber: 2, text: ascii(200), units: 200 }]);
+  assert.equal(wide.warnings[0].message, '1 line(s) exceed the minimum font width and need wrapping or truncation');
 });

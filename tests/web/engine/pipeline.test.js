@@ -314,6 +314,25 @@ test('an unreadable .gitignore or source file never stops the run', async () => 
   assert.deepEqual(forced.toJSON().skipped, [{ path: 'a.c', reason: 'read error: Unsupported encoding: Auto' }]);
 });
 
+test('a read that gives anything but bytes is a read error that names the file', async () => {
+  const notBytes = {
+    'a.c': null,
+    'b.c': undefined,
+    'c.c': new Uint16Array([0x69, 0x6e, 0x74, 0x3b]),
+    'd.c': new Uint8Array(encoder.encode('int d;\n')).buffer,
+    'e.c': [0x69, 0x6e, 0x74, 0x3b],
+    // What a byte array becomes when it is sent as JSON.
+    'f.c': { 0: 0x69, 1: 0x6e, 2: 0x74, 3: 0x3b, length: 4 },
+  };
+  const sizes = Object.fromEntries(Object.keys(notBytes).map((path) => [path, 4]));
+  const source = memorySource({ ...notBytes, 'g.c': 'int g;\n' }, { sizes });
+  const plain = (await runExtraction({ source })).summary.toJSON();
+  assert.deepEqual(plain.skipped, Object.keys(notBytes).map((path) => ({
+    path, reason: `read error: the source gave no bytes for ${path}`,
+  })));
+  assert.deepEqual(plain.languages, [{ id: 'c', files: 1, lines: 1 }]);
+});
+
 test('comment and blank lines are counted whether or not blank lines are dropped', async () => {
   const files = { 'a.c': '/* one\n\n   two */\nint a;\n\n// three\n' };
   const cases = [

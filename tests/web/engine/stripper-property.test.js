@@ -4,6 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { languageProfiles } from '../../../web/engine/languages.js';
+import { forgetSearch, keptIndexOf, newKeptSearch } from '../../../web/engine/kept-search.js';
 import { stripComments } from '../../../web/engine/stripper.js';
 import {
   newFailedRegexScan, regexAllowedAfter, regexContextAfter, scanRegexLiteral,
@@ -128,6 +129,32 @@ test('what the literal rule keeps of a growing text answers as the whole text', 
       text += piece;
       context = regexContextAfter(context, piece);
       assert.equal(regexAllowedAfter(context), regexAllowedAfter(text), JSON.stringify(text));
+    }
+  }
+});
+
+test('a kept search answers as indexOf, for short and long needles full of near copies', () => {
+  const random = seededRandom(20250401);
+  const alphabet = ['"', '#', ')', 'a', '='];
+  const search = newKeptSearch();
+  for (let i = 0; i < 4000; i += 1) {
+    // Needles with long borders (")")))"), texts made of pieces of the needle.
+    const needle = random() < 0.5
+      ? randomLine(random, alphabet, 1 + Math.floor(random() * 10))
+      : pick(random, alphabet).repeat(1 + Math.floor(random() * 3)) + randomLine(random, alphabet, 1 + Math.floor(random() * 4));
+    let text = '';
+    for (let k = Math.floor(random() * 12); k > 0; k -= 1) {
+      text += random() < 0.7 ? needle.slice(0, 1 + Math.floor(random() * needle.length)) : pick(random, alphabet);
+    }
+    // As the stripper asks: forgotten for a new text, then from places that only grow,
+    // now and then with another needle in between.
+    forgetSearch(search);
+    let from = 0;
+    while (from <= text.length + 1) {
+      const asked = random() < 0.1 ? pick(random, alphabet) : needle;
+      assert.equal(keptIndexOf(search, text, asked, from), text.indexOf(asked, from),
+        `${JSON.stringify(asked)} in ${JSON.stringify(text)} from ${from}`);
+      from += Math.floor(random() * 4);
     }
   }
 });

@@ -68,6 +68,12 @@ test('raw strings of C++ and Rust close only at their own closer', () => {
     ['rust', ['let s = br"\\"; // c'], ['let s = br"\\";']],
     ['rust', ['let s = r"', '// in', '', '"; // c'], ['let s = r"', '// in', '', '";']],
     ['rust', ['let s = "a\\"b // in"; // c'], ['let s = "a\\"b // in";']],
+    // Closers longer than any delimiter of the tables, with near copies that overlap them.
+    ['cpp', ['x = R"))))(a))))))"; // c'], ['x = R"))))(a))))))";']],
+    ['cpp', ['x = R"))))(a)))))x" // in', ')))))"; // c'], ['x = R"))))(a)))))x" // in', ')))))";']],
+    ['cpp', ['s = R"abab(x)abab)ababa)abab"; // c'], ['s = R"abab(x)abab)ababa)abab";']],
+    ['rust', ['let s = r#####"a "#### "####x"#####; // c'], ['let s = r#####"a "#### "####x"#####;']],
+    ['rust', ['let s = r#####"', '"####"####// in', '"#####; // c'], ['let s = r#####"', '"####"####// in', '"#####;']],
   ]);
 });
 
@@ -109,6 +115,8 @@ test('Lua long comments and long strings', () => {
     ['lua', ['s = [[ -- in ]] -- c'], ['s = [[ -- in ]]']],
     ['lua', ['s = [=[', '', ']]', ']=]'], ['s = [=[', '', ']]', ']=]']],
     ['lua', ['-- plain', 'x = t[1] -- c', '--[ not long', 'y'], ['x = t[1]', 'y']],
+    ['lua', ['--[=====[', ']====]', ']======]', ']=====] x = 1'], [' x = 1']],
+    ['lua', ['s = [===[ -- in ]==] ]====] ]===] -- c'], ['s = [===[ -- in ]==] ]====] ]===]']],
   ]);
   assert.deepEqual(counts('lua', ['--[[', '', ']]']), { commentLines: 3, blankLines: 0 });
 });

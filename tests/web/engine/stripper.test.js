@@ -169,6 +169,15 @@ test('tokens and delimiters that begin with a character above U+007F are applied
   assert.deepEqual(stripComments('a ǆ b\nc ǅ d\ne § f\n“ǅ”', folded).lines, ['a', 'c', 'e', '“ǅ”']);
 });
 
+/** The raw string `opener`, ten `nearCloser`s and `closer`, on one line and on three. */
+function rawStringCases(id, opener, nearCloser, closer) {
+  const near = nearCloser.repeat(10);
+  return [
+    [id, `${opener}${near}${closer} // c`, [`${opener}${near}${closer}`]],
+    [id, `${opener}\n${near}\n${closer} // c`, [opener, near, closer]],
+  ];
+}
+
 test('long crafted lines strip as the rules say, each built against a scan that searches again', () => {
   // Each line would be searched to its end at every step by a scan that forgets what
   // it has found; sized so that such a scan takes seconds.
@@ -188,6 +197,10 @@ test('long crafted lines strip as the rules say, each built against a scan that 
     // The end test of a here-document trims a line with a long run of blanks inside.
     ['php', `<<<EOT\nx${' '.repeat(100000)}x\nEOT\n# c`, ['<<<EOT', `x${' '.repeat(100000)}x`, 'EOT']],
     ['ruby', `<<EOT\nx${' '.repeat(100000)}x\nEOT\n# c`, ['<<EOT', `x${' '.repeat(100000)}x`, 'EOT']],
+    // Raw strings whose closer is as long as the text allows, ten near copies of it
+    // before the closer itself, on the opener's line or on the next one.
+    ...rawStringCases('rust', `let s = r${'#'.repeat(30000)}"`, `"${'#'.repeat(29999)}`, `"${'#'.repeat(30000)};`),
+    ...rawStringCases('cpp', `auto s = R"${'"'.repeat(30000)}(`, `)${'"'.repeat(30000)}`, `)${'"'.repeat(30001)};`),
   ];
   for (const [id, source, expected] of cases) {
     assert.deepEqual(stripComments(source, profile(id)).lines, expected, `${id}: ${source.slice(0, 12)}…`);

@@ -12,6 +12,7 @@ import { fitHeaderText, fitLine, paginate } from '../../../web/engine/layout.js'
 import { runExtraction } from '../../../web/engine/pipeline.js';
 import { expandTabs, filterXmlChars, generateDocx, headerText } from '../../../web/writers/index.js';
 import { createFsProjectSource } from '../../support/fs-project-source.js';
+import { inkBands } from '../../support/pdf-ink.js';
 
 const CAPACITY = { 8: 89, 7.5: 95, 7: 102, 6.5: 110 };
 const han = (count) => '汉'.repeat(count);
@@ -82,8 +83,8 @@ for (const sizePt of [8, 7.5, 7, 6.5]) {
   };
   // More lines a page than fit at the full pitch.
   const fooHeader = { headerEnabled: true, softwareName: 'Foo', softwareVersion: 'V1.0', pageNumberEnabled: true };
-  for (const [linesPerPage, header] of [[51, {}], [60, fooHeader], [70, fooHeader]]) {
-    DOCUMENTS[`lines-per-page-${linesPerPage}`] = { sizePt: 8, lines, expected, header, linesPerPage };
+  for (const [linesPerPage, header, sizePt] of [[51, {}, 8], [60, fooHeader, 8], [70, fooHeader, 7.5]]) {
+    DOCUMENTS[`lines-per-page-${linesPerPage}`] = { sizePt, lines, expected, header, linesPerPage };
   }
   // Software names of the lengths registrations use; from 40 characters on, the header
   // text no longer fits on its line.
@@ -97,6 +98,40 @@ for (const sizePt of [8, 7.5, 7, 6.5]) {
     }
   }
 }
+// Dense pages, each line reaching from the font's highest ink to its lowest ('|').
+for (const [linesPerPage, sizePt] of [[110, 4.5], [150, 3.5], [200, 2.5]]) {
+  const dense = Array.from({ length: linesPerPage * 2 }, (_, i) => `|get_y(g, q) __init__ 汉字_测试 ${i}|`);
+  DOCUMENTS[`dense-${linesPerPage}`] = { sizePt, lines: dense, expected: dense, header: {}, linesPerPage };
+}
+// Header lines pasted or typed in any script: tabs and breaks, zero-width marks, and
+// names at the header rule's limit, the longest it keeps whole beside the page number.
+const limitHeader = (softwareName) => ({ headerEnabled: true, softwareName, softwareVersion: 'V1.0', pageNumberEnabled: true });
+function nameAtLimit(unit) {
+  const units = [...unit];
+  let name = '';
+  for (let i = 0; ; i += 1) {
+    const longer = name + units[i % units.length];
+    const full = headerText(limitHeader(longer));
+    if (fitHeaderText(full, { pageNumberEnabled: true, pageCount: 3 }) !== full) return name;
+    name = longer;
+  }
+}
+const HEADER_LINES = {
+  tab: 'Foo\tBar\r\nBaz',
+  'zero-width': 'a\u200f'.repeat(22),
+  dashes: '学生管理系统——移动版',
+  ...Object.fromEntries(
+    Object.entries({
+      latin: 'Wabc', cjk: '学生管理', dash: '—', cyrillic: 'Жукщ', greek: 'Ωαβγ', box: '─│┌┐', arrows: '→←⇒',
+      hebrew: 'שלום', arabic: 'مرحبا', emoji: '✅⭐❤😀',
+    }).map(([script, unit]) => [`limit-${script}`, nameAtLimit(unit)]),
+  ),
+};
+for (const [name, softwareName] of Object.entries(HEADER_LINES)) {
+  const lines = Array.from({ length: 120 }, (_, i) => `int v${i} = ${i};`);
+  DOCUMENTS[`header-${name}`] = { sizePt: 8, lines, expected: lines, header: limitHeader(softwareName) };
+}
+
 DOCUMENTS.hostile = {
   sizePt: 6.5,
   lines: Array.from({ length: 130 }, (_, i) => HOSTILE_LINES[i % HOSTILE_LINES.length][0]),
@@ -137,6 +172,8 @@ const PROFILE_SETTINGS =
   '<item oor:path="/org.openoffice.Office.Common/Font/Substitution"><prop oor:name="Replacement" oor:op="fuse"><value>true</value></prop></item>' +
   FONT_REPLACEMENTS.join('') +
   '</oor:items>\n';
+
+const HEADER_DOCUMENTS = Object.keys(HEADER_LINES).map((name) => `header-${name}`);
 
 const work = mkdtempSync(join(tmpdir(), 'quirewise-docx-'));
 const failure = (command, error) =>
@@ -179,7 +216,7 @@ before(async () => {
         await convert(profile, format, outdir, files);
       }
     })(),
-    convert(join(work, 'default-profile'), 'pdf', 'default-pdf', Object.keys(REAL_TREES).map(docxPath)),
+    convert(join(work, 'default-profile'), 'pdf', 'default-pdf', [...Object.keys(REAL_TREES), ...HEADER_DOCUMENTS].map(docxPath)),
   ]);
 });
 
@@ -329,9 +366,47 @@ test('the page number is drawn at the size of the header text', () => {
   }
 });
 
-test("with LibreOffice's own default profile a real tree's document opens and holds every line in order", (t) => {
-  // What LibreOffice draws here depends on the fonts of the machine, so only what holds
-  // on any machine is asserted; the page count is recorded.
+test('a header line in any script stands on one line beside the page number, with every character, in both profiles', () => {
+  // Characters compared as a set of counts, blanks and format characters left out: the
+  // text tool gives right-to-left words in drawing order.
+  const counted = (text) => [...text.normalize('NFKC').replace(/[\s\p{Cf}]/gu, '')].sort().join('');
+  for (const dir of ['pdf', 'default-pdf']) {
+    const plainCodeTop = Math.min(...wordsOn('plain-8', 2).map((word) => word.yMin));
+    for (const name of HEADER_DOCUMENTS) {
+      const { header: settings, model } = DOCUMENTS[name];
+      const words = wordsOn(name, 2, dir);
+      const codeTop = Math.min(...words.map((word) => word.yMin).filter((top) => top > words[0].yMin + 5));
+      const header = words.filter((word) => word.yMin < codeTop).sort((a, b) => a.xMin - b.xMin);
+      const where = `${name} (${dir})`;
+      const tops = header.map((word) => word.yMin);
+      assert.ok(Math.max(...tops) - Math.min(...tops) < 1, `${where}: header words at ${tops}`);
+      assert.ok(Math.abs(codeTop - plainCodeTop) < 0.5, `${where}: code starts at ${codeTop} pt, not ${plainCodeTop}`);
+      assert.equal(header.at(-1).text, '2', where);
+      const shown = fitHeaderText(headerText(settings).replace(/\r\n|[\t\n]/g, ' '), { pageNumberEnabled: true, pageCount: model.pageCount });
+      assert.ok(!shown.endsWith('…'), `${where}: the rule keeps the name whole`);
+      const decoded = header.slice(0, -1).map((word) => word.text.replace(/&(amp|lt|gt|quot|apos);/g, (_, e) => ({ amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" })[e]));
+      assert.equal(counted(decoded.join('')), counted(shown), where);
+    }
+  }
+});
+
+test('dense pages keep every line apart and whole: no glyph touches the next line or is cut', () => {
+  // The ink of '|' in the code font runs from 0.281 em below the baseline to 0.839 em
+  // above it.
+  const area = { left: (1803 / 20) + 1, right: (1803 + 8306) / 20 - 1, top: 567 / 20, bottom: (567 + 15704) / 20 };
+  for (const name of Object.keys(DOCUMENTS).filter((key) => key.startsWith('dense-'))) {
+    const { model } = DOCUMENTS[name];
+    const bands = inkBands(join(work, 'pdf', `${name}.pdf`), 2, area);
+    assert.equal(bands.length, model.linesPerPage, `${name}: ${bands.length} bands of ink for ${model.linesPerPage} lines`);
+    for (const band of bands) {
+      assert.ok(band.bottom - band.top >= 1.1 * model.fontSizePt, `${name}: a line ${(band.bottom - band.top).toFixed(2)} pt high at ${model.fontSizePt} pt`);
+    }
+  }
+});
+
+test("with LibreOffice's own default profile a real tree's document holds every line in order on the model's pages", (t) => {
+  // The setup installs the CJK monospace face that LibreOffice picks by itself for the
+  // fonts the document names; the page count is also recorded with the fonts used.
   const squeeze = (text) => text.normalize('NFKC').replace(/\s+/g, '');
   for (const name of Object.keys(REAL_TREES)) {
     const { model, expected } = DOCUMENTS[name];
@@ -339,7 +414,7 @@ test("with LibreOffice's own default profile a real tree's document opens and ho
     const pages = Number(run('pdfinfo', [pdf]).match(/^Pages:\s+(\d+)/m)[1]);
     const fonts = run('pdffonts', [pdf]).split('\n').slice(2).map((row) => row.split(/\s+/)[0]).filter(Boolean);
     t.diagnostic(`${name}: ${pages} pages (the model has ${model.pageCount}); fonts ${fonts.join(', ')}`);
-    assert.ok(pages >= model.pageCount, `${name}: ${pages} pages`);
+    assert.equal(pages, model.pageCount, `${name}: ${pages} pages`);
     const text = squeeze(run('pdftotext', ['-layout', pdf, '-']));
     let at = 0;
     expected.forEach((line, index) => {

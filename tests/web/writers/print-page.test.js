@@ -5,59 +5,6 @@ import { paginate } from '../../../web/engine/layout.js';
 import { buildPrintHtml, escapeHtml, printLinePitchPt } from '../../../web/writers/print-page.js';
 import { buildHeaderXml, headerText } from '../../../web/writers/docx-markup.js';
 
-const goldenStyle = (fontSize, pitch = '15.6') => `  @page { size: A4 portrait; margin: 0; }
-  html, body { margin: 0; padding: 0; background: #fff; }
-  body { font-family: 'Consolas', 'Courier New', 'SimSun', '宋体', 'Songti SC', 'Noto Sans Mono CJK SC', monospace; }
-  .page {
-    position: relative;
-    box-sizing: border-box;
-    width: 210mm;
-    height: 297mm;
-    overflow: hidden;
-    background: #fff;
-    page-break-after: always;
-    break-after: page;
-  }
-  .page:last-child { page-break-after: auto; break-after: auto; }
-  .page-header {
-    position: absolute;
-    top: 5mm;
-    left: 31.8mm;
-    right: 31.7mm;
-    display: flex;
-    align-items: baseline;
-    font-size: 9pt;
-    line-height: 1.2;
-    white-space: nowrap;
-  }
-  .header-left { overflow: hidden; text-overflow: ellipsis; }
-  .page-number { margin-left: auto; padding-left: 8mm; }
-  .code {
-    position: absolute;
-    top: 10mm;
-    left: 31.8mm;
-    right: 31.7mm;
-    font-size: ${fontSize}pt;
-    line-height: ${pitch}pt;
-  }
-  .line {
-    height: ${pitch}pt;
-    line-height: ${pitch}pt;
-    white-space: pre;
-    overflow: hidden;
-  }
-  @media screen {
-    body { background: #e5e7eb; padding: 10mm 0; }
-    .page { margin: 0 auto 10mm; box-shadow: 0 2px 8px rgba(0, 0, 0, 0.18); }
-  }
-  @media print {
-    body { background: #fff; padding: 0; }
-    .page { margin: 0; box-shadow: none; }
-  }`;
-
-const goldenDocument = (title, style, pages) =>
-  `<!doctype html>\n<html lang="zh-CN">\n<head>\n<meta charset="utf-8">\n<title>${title}</title>\n<style>\n${style}\n</style>\n</head>\n<body>\n${pages}\n</body>\n</html>`;
-
 function model(pages, changes = {}) {
   return {
     pages: pages.map((lines, index) => ({ number: index + 1, lines })),
@@ -77,7 +24,17 @@ function model(pages, changes = {}) {
 function parse(html) {
   const window = new Window();
   const parsed = new window.DOMParser().parseFromString(html, 'text/html');
+  const rules = new Map(
+    [...(parsed.querySelector('style')?.sheet?.cssRules ?? [])]
+      .filter((rule) => rule.selectorText)
+      .map((rule) => [rule.selectorText, rule.style]),
+  );
   return {
+    title: parsed.title,
+    lang: parsed.documentElement.getAttribute('lang'),
+    style: (selector, property) => rules.get(selector)?.getPropertyValue(property) ?? '',
+    lineStyles: [...parsed.querySelectorAll('.code > .line')].map((line) => line.getAttribute('style')),
+    headerStyles: [...parsed.querySelectorAll('.header-left')].map((span) => span.getAttribute('style')),
     pages: [...parsed.querySelectorAll('section.page')].map((section) => ({
       header: section.querySelector('.header-left').textContent,
       number: section.querySelector('.page-number')?.textContent ?? null,
@@ -88,27 +45,71 @@ function parse(html) {
   };
 }
 
-test('the print document is exactly the agreed text', () => {
+const pageSectionsOf = (html) => html.slice(html.indexOf('<body>\n') + 7, html.lastIndexOf('\n</body>'));
+
+test('the print document holds one page section per page of the model, its lines as text', () => {
   const html = buildPrintHtml(model([['a\tb', '', "<&\">'"], ['  ']], { fontSizePt: 7.5, capacityUnits: 95 }), {
     title: 'Foo & "Bar"',
     headerLeft: 'Foo V1.0 程序鉴别材料',
   });
+  assert.ok(html.startsWith('<!doctype html>\n<html lang="zh-CN">\n<head>\n<meta charset="utf-8">\n<title>Foo &amp; &quot;Bar&quot;</title>\n<style>\n'));
   const header = '<div class="page-header"><span class="header-left">Foo V1.0 程序鉴别材料</span>';
-  const expected = goldenDocument(
-    'Foo &amp; &quot;Bar&quot;',
-    goldenStyle('7.5'),
+  assert.equal(
+    pageSectionsOf(html),
     `<section class="page">${header}<span class="page-number">1</span></div><div class="code">` +
       '<div class="line">a    b</div><div class="line">&#160;</div><div class="line">&lt;&amp;&quot;&gt;\'</div></div></section>' +
       `<section class="page">${header}<span class="page-number">2</span></div><div class="code">` +
       '<div class="line">  </div></div></section>',
   );
-  assert.equal(html, expected);
+  const parsed = parse(html);
+  try {
+    assert.equal(parsed.title, 'Foo & "Bar"');
+    assert.equal(parsed.lang, 'zh-CN');
+  } finally {
+    parsed.close();
+  }
 });
 
 test('a model without pages gives a body of two line feeds', () => {
   const html = buildPrintHtml(model([], { totalLines: 0 }), {});
-  assert.equal(html, goldenDocument('quirewise', goldenStyle('8'), ''));
-  assert.match(html, /<body>\n\n<\/body>/);
+  assert.match(html, /<body>\n\n<\/body>\n<\/html>$/);
+});
+
+test('the style fixes the A4 page box, the text area, the header line and the code at the model size and pitch', () => {
+  const cases = [
+    // [lines a page, lines, font size of the model, code pitch in points]
+    [50, 120, 8, '15.6pt'],
+    [50, 3, 6.5, '15.6pt'],
+    [120, 130, null, `${printLinePitchPt(paginate(Array(130).fill('x'), { linesPerPage: 120 }))}pt`],
+  ];
+  for (const [linesPerPage, count, sizePt, pitch] of cases) {
+    const pageModel = paginate(Array(count).fill('x'), { linesPerPage, fontSizesPt: sizePt ? [sizePt] : undefined });
+    const html = buildPrintHtml(pageModel, {});
+    const parsed = parse(html);
+    const name = `${linesPerPage} lines a page`;
+    try {
+      assert.equal(html.match(/@page\s*\{[^}]*\}/g).join(), '@page { size: A4 portrait; margin: 0; }', name);
+      // The PDF export shrinks the page box by this text, which stands once.
+      assert.equal(html.split('height: 297mm').length, 2, name);
+      const facts = [
+        ['.page', 'width', '210mm'], ['.page', 'height', '297mm'], ['.page', 'overflow', 'hidden'],
+        ['.page-header', 'top', '5mm'], ['.page-header', 'left', '31.8mm'], ['.page-header', 'right', '31.7mm'],
+        ['.page-header', 'font-size', '9pt'], ['.page-header', 'white-space', 'nowrap'],
+        ['.page-number', 'padding-left', '8mm'],
+        ['.code', 'top', '10mm'], ['.code', 'left', '31.8mm'], ['.code', 'right', '31.7mm'],
+        ['.code', 'font-size', `${pageModel.fontSizePt}pt`], ['.code', 'line-height', pitch],
+        ['.line', 'height', pitch], ['.line', 'line-height', pitch], ['.line', 'white-space', 'pre'],
+      ];
+      for (const [selector, property, value] of facts) {
+        assert.equal(parsed.style(selector, property), value, `${name}: ${selector} ${property}`);
+      }
+      // The header line is never clipped: what it shows is what the header rule kept.
+      assert.notEqual(parsed.style('.header-left', 'overflow'), 'hidden', name);
+      assert.equal(parsed.style('.header-left', 'text-overflow'), '', name);
+    } finally {
+      parsed.close();
+    }
+  }
 });
 
 test('escapeHtml turns a value into text and escapes all but the apostrophe', () => {
@@ -201,14 +202,18 @@ test('the print page shows the header text the Word header shows: whole where it
     ['智能'.repeat(20), true, false, 60, false],
     ['智能'.repeat(30), false, true, 9, false],
     ['W'.repeat(90), true, true, 120, false],
+    ['学生管理系统——移动版', true, true, 60, true],
+    ['学生管理系统' + '—'.repeat(20) + '移动版', true, true, 60, true],
+    ['学生管理系统' + '—'.repeat(30) + '移动版', true, true, 60, false],
+    ['Жук'.repeat(11), true, true, 60, true],
+    ['Жук'.repeat(12), true, true, 60, false],
   ];
   for (const [softwareName, headerEnabled, pageNumberEnabled, pages, whole] of cases) {
     const header = { headerEnabled, softwareName, softwareVersion: 'V1.0', pageNumberEnabled };
     const pageModel = paginate(Array(pages).fill('x'), { ...header, linesPerPage: 1 });
     const parsed = parse(buildPrintHtml(pageModel, { headerLeft: headerText(header), pageNumberEnabled }));
     try {
-      const wordHeader = buildHeaderXml({ ...pageModel.header, pageCount: pageModel.pageCount });
-      const [wordText] = [...wordHeader.matchAll(/<w:t xml:space="preserve">([^<]*)<\/w:t>/g)].map((m) => m[1]);
+      const wordText = wordHeaderText({ ...pageModel.header, pageCount: pageModel.pageCount });
       const name = `${softwareName.length} characters, ${pages} pages`;
       assert.equal(parsed.pages[0].header, wordText, name);
       assert.equal(parsed.pages[0].header === headerText(header), whole, name);
@@ -216,6 +221,76 @@ test('the print page shows the header text the Word header shows: whole where it
     } finally {
       parsed.close();
     }
+  }
+});
+
+const wordHeaderText = (settings) =>
+  [...buildHeaderXml(settings).matchAll(/<w:t xml:space="preserve">([^<]*)<\/w:t>/g)]
+    .map((m) => m[1].replace(/&(amp|lt|gt|quot|apos);/g, (_, e) => ({ amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" })[e]))
+    .join('');
+
+test('both headers draw a pasted name on one line: breaks as spaces, control characters left out', () => {
+  const cases = [
+    // [software name, version, the header line both outputs show]
+    ['Foo\tBar', 'V1.0', 'Foo Bar V1.0 程序鉴别材料'],
+    ['Foo\r\nBar\n', '\tV1.0', 'Foo Bar   V1.0 程序鉴别材料'],
+    ['Foo\u2028Bar\u0085', 'V1\u000b0', 'Foo Bar  V1 0 程序鉴别材料'],
+    ['a\u0001b\u007fc\u009fd\ud800', 'V\u00001', 'abcd V1 程序鉴别材料'],
+    // Zero-width format characters take no room on the line.
+    ['a\u200f'.repeat(22), 'V1.0', `${'a\u200f'.repeat(22)} V1.0 程序鉴别材料`],
+    ['\u2060'.repeat(200) + 'Foo', 'V1.0', `${'\u2060'.repeat(200)}Foo V1.0 程序鉴别材料`],
+  ];
+  for (const [softwareName, softwareVersion, shown] of cases) {
+    const header = { headerEnabled: true, softwareName, softwareVersion, pageNumberEnabled: true };
+    const pageModel = paginate(['x', 'y'], { ...header, linesPerPage: 1 });
+    const parsed = parse(buildPrintHtml(pageModel, { headerLeft: headerText(header), pageNumberEnabled: true }));
+    try {
+      const name = JSON.stringify(softwareName);
+      assert.equal(parsed.pages[0].header, shown, name);
+      assert.equal(wordHeaderText({ ...pageModel.header, pageCount: pageModel.pageCount }), shown, name);
+    } finally {
+      parsed.close();
+    }
+  }
+});
+
+test('lines and a header that the page measures wider than their room are narrowed to fit it, the rest left alone', () => {
+  const textWidth = (146.5 * 72) / 25.4;
+  const numberRoom = textWidth - (8 * 72) / 25.4;
+  // The measure is asked for each code line at the model's size and for the header text
+  // and the last page number at the header's size.
+  const measured = new Map([['wide', 500], ['fits', textWidth], ['Wide header', 460], ['Header', 100], ['12', 10]]);
+  const asked = [];
+  const measureTextWidths = (texts, sizePt) => {
+    asked.push([sizePt, texts]);
+    return texts.map((text) => measured.get(text) ?? 0);
+  };
+  const cases = [
+    // [header text, page numbers on, styles of the code lines, style of the header text]
+    ['Header', true, [`width: max-content; transform: scaleX(${Math.floor((textWidth / 500) * 1000) / 1000})`, null, null], null],
+    ['Wide header', true, null, `transform: scaleX(${Math.floor(((numberRoom - 10) / 460) * 1000) / 1000})`],
+    ['Wide header', false, null, `transform: scaleX(${Math.floor((textWidth / 460) * 1000) / 1000})`],
+  ];
+  const pages = [['wide', 'fits', 'short'], ...Array.from({ length: 11 }, () => ['short'])];
+  for (const [headerLeft, pageNumberEnabled, lineStyles, headerStyle] of cases) {
+    asked.length = 0;
+    const parsed = parse(buildPrintHtml(model(pages, { fontSizePt: 7 }), { headerLeft, pageNumberEnabled, measureTextWidths }));
+    try {
+      assert.deepEqual(asked, [[7, pages.flat()], [9, [headerLeft, '12']]]);
+      if (lineStyles) assert.deepEqual(parsed.lineStyles.slice(0, 3), lineStyles, headerLeft);
+      assert.ok(parsed.lineStyles.slice(3).every((style) => style === null));
+      assert.deepEqual(new Set(parsed.headerStyles), new Set([headerStyle]), `${headerLeft}, numbers ${pageNumberEnabled}`);
+      assert.equal(parsed.pages[0].lines[0], 'wide', 'a narrowed line keeps its text');
+    } finally {
+      parsed.close();
+    }
+  }
+  // Without a measure nothing is narrowed.
+  const parsed = parse(buildPrintHtml(model(pages), { headerLeft: 'Wide header' }));
+  try {
+    assert.ok(parsed.lineStyles.every((style) => style === null) && parsed.headerStyles.every((style) => style === null));
+  } finally {
+    parsed.close();
   }
 });
 
@@ -239,15 +314,6 @@ test('lines are expanded and cut to the model capacity', () => {
   }
 });
 
-test('the code block takes the model font size in its shortest form', () => {
-  for (const size of [8, 7.5, 7, 6.5]) {
-    const html = buildPrintHtml(model([['x']], { fontSizePt: size }), {});
-    assert.ok(html.includes(`    font-size: ${size}pt;\n    line-height: 15.6pt;`), String(size));
-    assert.equal(html.split('height: 297mm').length, 2, 'the page box height stands once');
-    assert.equal(html.match(/@page\s*\{[^}]*\}/g).length, 1, 'one page rule');
-  }
-});
-
 test('pages longer than the printed box get a tighter pitch so that no line is hidden', () => {
   const printedRoomPt = (280 * 72) / 25.4;
   const cases = [
@@ -266,8 +332,12 @@ test('pages longer than the printed box get a tighter pitch so that no line is h
       assert.ok(found < 15.6, `${linesPerPage} lines tighten`);
       assert.ok(found * linesPerPage <= printedRoomPt, `${linesPerPage} lines all inside the box`);
       assert.ok((found + 0.01) * linesPerPage > printedRoomPt - 1, `${linesPerPage} lines no tighter than needed`);
-      const html = buildPrintHtml(pageModel, {});
-      assert.ok(html.includes(`    height: ${found}pt;\n    line-height: ${found}pt;`), `${linesPerPage} lines styled`);
+      const parsed = parse(buildPrintHtml(pageModel, {}));
+      try {
+        assert.equal(parsed.style('.line', 'height'), `${found}pt`, `${linesPerPage} lines styled`);
+      } finally {
+        parsed.close();
+      }
     }
   }
 });
