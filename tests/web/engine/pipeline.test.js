@@ -8,9 +8,11 @@ const encoder = new TextEncoder();
 /**
  * An in-memory ProjectSource. `files` maps a path to its content: a text, bytes, or an
  * Error that reading the file fails with. `calls` records every call in order. With
- * `held`, a read settles only when the test releases it from `pending`.
+ * `held`, a read settles only when the test releases it from `pending`. With
+ * `asciiAsText`, a file of bytes all below 0x80 is read as the text of those bytes, as
+ * the window's source reads it.
  */
-function memorySource(files, { errors = [], failList, sizes = {}, onCall, held = false } = {}) {
+function memorySource(files, { errors = [], failList, sizes = {}, onCall, held = false, asciiAsText = false } = {}) {
   const calls = [];
   const pending = [];
   const contents = new Map(Object.entries(files));
@@ -24,7 +26,8 @@ function memorySource(files, { errors = [], failList, sizes = {}, onCall, held =
   const contentOf = (path) => {
     const content = contents.get(path);
     if (content instanceof Error) throw content;
-    return typeof content === 'string' ? encoder.encode(content) : content;
+    const bytes = typeof content === 'string' ? encoder.encode(content) : content;
+    return asciiAsText && bytes instanceof Uint8Array && bytes.every((byte) => byte < 0x80) ? String.fromCharCode(...bytes) : bytes;
   };
   return {
     calls,
@@ -331,6 +334,35 @@ test('a read that gives anything but bytes is a read error that names the file',
     path, reason: `read error: the source gave no bytes for ${path}`,
   })));
   assert.deepEqual(plain.languages, [{ id: 'c', files: 1, lines: 1 }]);
+});
+
+test('files read as the text of their bytes give the run that their bytes give', async () => {
+  const files = {
+    '.gitignore': '*.tmp\n',
+    '.quirewise.json': '{"ignore": ["skip.c"]}',
+    'a.c': '/* head */\nint a; // tail\n',
+    'b.c': 'int b;\u0000\n',
+    'c.c': '\u001b\u001b\u001b\u001bx\n',
+    'd.c': '中文 int d;\n',
+    'e.c': new Uint8Array([0xff, 0xfe, 0x69, 0, 0x3b, 0]),
+    'f.c': new Uint8Array([0xd6, 0xd0, 0x3b]),
+    'g.tmp': 'ignored\n',
+    'skip.c': 'int skip;\n',
+  };
+  for (const encoding of ['auto', 'utf-16', 'gbk']) {
+    const run = async (asciiAsText) => {
+      const source = memorySource(files, { asciiAsText });
+      const result = await runExtraction({ source, overrides: { encoding } });
+      return { summary: result.summary.toJSON(), selection: result.selection, config: result.config, calls: source.calls };
+    };
+    assert.deepEqual(await run(true), await run(false), encoding);
+  }
+  const result = await runExtraction({ source: memorySource(files, { asciiAsText: true }) });
+  assert.deepEqual(result.selection.lines, ['int a;', '中文 int d;', 'i;', '中;']);
+  assert.deepEqual(result.summary.toJSON().skipped, [
+    { path: 'b.c', reason: 'binary content' },
+    { path: 'c.c', reason: 'binary content' },
+  ]);
 });
 
 test('comment and blank lines are counted whether or not blank lines are dropped', async () => {
