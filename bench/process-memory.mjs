@@ -21,6 +21,11 @@ function processTable() {
   return table;
 }
 
+/** The pid of a process's parent. */
+export function parentPid(pid) {
+  return processTable().find((entry) => entry.pid === pid)?.parent;
+}
+
 /** Pids of this process's descendants whose name starts with `prefix` (names are cut at 15 characters). */
 export function descendantPids(prefix) {
   const table = processTable();

@@ -1,8 +1,9 @@
 // The Word road's engine work phase by phase over any ProjectSource: listing, reading,
 // decoding and admission, language detection and stripping, selection and pages, and
-// the Word package. Runs under Node over the disk and in the web view over the bridge.
+// the Word package; and the extraction against its reads and its engine work apart.
+// Runs under Node over the disk and in the web view over the bridge.
 
-import { admitFile, LineSelector, paginate, scanProject } from '../../web/engine/index.js';
+import { admitFile, LineSelector, paginate, runExtraction, scanProject } from '../../web/engine/index.js';
 import { detectLanguage } from '../../web/engine/languages.js';
 import { stripComments } from '../../web/engine/stripper.js';
 import { generateDocx } from '../../web/writers/index.js';
@@ -45,4 +46,47 @@ export async function timePhases(source) {
   const docx = await generateDocx(model, {});
   ms.writing = performance.now() - started;
   return { ms, files: files.length, bytesRead, pages: model.pageCount, docxBytes: docx.length };
+}
+
+/**
+ * The extraction of the Word road over `source`, and its two halves apart: the listing;
+ * the whole extraction; only reading the files that it reads, `inFlight` at a time; and
+ * the engine over the same contents already in memory (the source's replies kept as
+ * they came). Times in ms.
+ */
+export async function splitPhases(source, { inFlight = 64 } = {}) {
+  let started = performance.now();
+  const listing = await source.listFiles();
+  const ms = { listing: performance.now() - started };
+
+  const read = [];
+  const recording = { ...source, readFile: (file) => (read.push(file), source.readFile(file)) };
+  started = performance.now();
+  await runExtraction({ source: recording });
+  ms.extraction = performance.now() - started;
+
+  const contents = new Map();
+  let next = 0;
+  const reader = async () => {
+    while (next < read.length) {
+      const file = read[next++];
+      contents.set(file.path, await source.readFile(file).catch((failure) => failure));
+    }
+  };
+  started = performance.now();
+  await Promise.all(Array.from({ length: inFlight }, reader));
+  ms.reads = performance.now() - started;
+
+  const inMemory = {
+    listFiles: async () => listing,
+    readFile: async (file) => {
+      const content = contents.get(file.path);
+      if (content instanceof Error) throw content;
+      return content;
+    },
+  };
+  started = performance.now();
+  await runExtraction({ source: inMemory });
+  ms.engine = performance.now() - started;
+  return ms;
 }

@@ -1,5 +1,6 @@
-// The benchmark's trees: a large one copied from /usr/include, and trees of small
-// generated C files, each file different so that cloc counts every one.
+// The benchmark's trees: a large one copied from /usr/include, and trees of 2,000,
+// 20,000 and 200,000 small generated C files, each file different so that cloc counts
+// every one.
 
 import { cpSync, mkdirSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -57,17 +58,26 @@ function writeSmallTree(root, count) {
   }
 }
 
-/** The three trees under `base`, each with its file count and bytes. */
-export function buildTrees(base) {
-  const headers = join(base, 'headers');
-  for (const part of HEADER_PARTS) {
-    cpSync(join('/usr/include', part), join(headers, part), { recursive: true, verbatimSymlinks: true });
-  }
-  const trees = [{ name: `/usr/include ${HEADER_PARTS.join(', ')}`, root: headers }];
-  for (const count of [2000, 20000]) {
-    const root = join(base, `small-${count}`);
-    writeSmallTree(root, count);
-    trees.push({ name: `${count.toLocaleString('en')} small C files`, root });
+/** The names of the trees that `buildTrees` can make. */
+export const treeNames = Object.freeze(['headers', '2000', '20000', '200000']);
+
+/** The named trees (all by default) under `base`, each with its file count and bytes. */
+export function buildTrees(base, names = treeNames) {
+  const trees = [];
+  for (const key of names) {
+    if (!treeNames.includes(key)) throw new Error(`no tree named ${key}; there are ${treeNames.join(', ')}`);
+    if (key === 'headers') {
+      const root = join(base, 'headers');
+      for (const part of HEADER_PARTS) {
+        cpSync(join('/usr/include', part), join(root, part), { recursive: true, verbatimSymlinks: true });
+      }
+      trees.push({ key, name: `/usr/include ${HEADER_PARTS.join(', ')}`, root });
+    } else {
+      const count = Number(key);
+      const root = join(base, `small-${count}`);
+      writeSmallTree(root, count);
+      trees.push({ key, name: `${count.toLocaleString('en')} small C files`, root });
+    }
   }
   return trees.map((tree) => ({ ...tree, ...measure(tree.root) }));
 }

@@ -1,15 +1,22 @@
 // Text decoding in the web view itself: the page's Big5 and windows-1252 decoders follow the
 // web's encoding standard, where Node's differ, so these cases only mean something here.
 import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { build } from 'esbuild';
 
 import { startApp } from './harness.js';
 
-// The decoding module as one script that leaves its exports in a global.
+// The decoding module and the bridge's project source as one script that leaves their
+// exports in a global.
 async function decodingScript() {
   const { outputFiles } = await build({
-    entryPoints: [new URL('../../web/engine/decoding.js', import.meta.url).pathname],
+    stdin: {
+      contents: "export * from './web/engine/decoding.js';\nexport { createProjectSource } from './web/ui/bridge.js';",
+      resolveDir: new URL('../..', import.meta.url).pathname,
+    },
     bundle: true,
     format: 'iife',
     globalName: 'quirewiseDecoding',
@@ -83,5 +90,60 @@ describe('decoding in the web view', () => {
     ];
     const results = await runInPage(app, script, 'admitFile', cases.map(([path, bytes, encoding]) => ({ path, bytes, encoding })));
     cases.forEach(([path, bytes, encoding, expected], index) => assert.deepEqual(results[index], expected, `${path} ${bytes} ${encoding}`));
+  });
+
+  test('files read through the bridge are admitted as their bytes would be', async () => {
+    const root = mkdtempSync(path.join(tmpdir(), 'quirewise-decoding-'));
+    const files = [
+      ['ascii.c', Buffer.from('int main() {}\n')],
+      ['nul.c', Buffer.from('a\u0000b')],
+      ['controls.c', Buffer.from('\u001b\u001b\u000e\u001fabcdef')],
+      ['tabs.c', Buffer.from('\t\f\u007f\u0007\b\u000b\r\n')],
+      ['even.c', Buffer.from('abcd')],
+      ['utf16-no-mark.c', Buffer.from('a\u0000b\u0000')],
+      ['utf16-mark.c', Buffer.from([0xff, 0xfe, 0x61, 0, 0x62, 0])],
+      ['utf8.c', Buffer.from('中文\n')],
+      ['gb.c', Buffer.from([0xd5, 0xe2, 0xca, 0xc7, 0xd6, 0xd0, 0xce, 0xc4])],
+      ['big5.c', Buffer.from([...zhe, ...shi])],
+    ];
+    try {
+      for (const [name, bytes] of files) writeFileSync(path.join(root, name), bytes);
+      const outcomes = await app.run(`(root, files) => {\n${script};\nreturn (${async (decoding, root, files) => {
+        const source = decoding.createProjectSource(root);
+        const outcome = (run) => {
+          try {
+            return run();
+          } catch (error) {
+            return { failed: error.message };
+          }
+        };
+        const results = [];
+        for (const [name, bytes] of files) {
+          const sent = await source.readFile({ path: name });
+          for (const encoding of ['auto', 'utf-16', 'gbk', 'latin1']) {
+            results.push({
+              name,
+              encoding,
+              form: sent instanceof Uint8Array ? 'bytes' : typeof sent,
+              sent: outcome(() => decoding.admitFile({ path: name, bytes: sent, encoding })),
+              bytes: outcome(() => decoding.admitFile({ path: name, bytes: new Uint8Array(bytes), encoding })),
+            });
+          }
+        }
+        return results;
+      }})(quirewiseDecoding, root, files);\n}`, root, files.map(([name, bytes]) => [name, [...bytes]]));
+      for (const { name, encoding, form, sent, bytes } of outcomes) {
+        const ascii = files.find(([file]) => file === name)[1].every((byte) => byte < 0x80);
+        assert.equal(form, ascii ? 'string' : 'bytes', name);
+        assert.deepEqual(sent, bytes, `${name} ${encoding}`);
+      }
+      const auto = (name) => outcomes.find((entry) => entry.name === name && entry.encoding === 'auto').sent;
+      assert.deepEqual(auto('ascii.c'), { skip: false, text: 'int main() {}\n', encoding: 'utf-8', hadErrors: false });
+      for (const name of ['nul.c', 'controls.c', 'utf16-no-mark.c']) assert.deepEqual(auto(name), { skip: true, reason: 'binary content' }, name);
+      assert.equal(outcomes.find((entry) => entry.name === 'even.c' && entry.encoding === 'utf-16').sent.text, '\u6261\u6463');
+      assert.equal(auto('big5.c').encoding, 'big5');
+    } finally {
+      rmSync(root, { recursive: true, force: true });
+    }
   });
 });

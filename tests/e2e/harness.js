@@ -113,11 +113,13 @@ export async function startApp({ binary = automationBinary, scriptTimeoutMs = 12
       return outcome.value;
     },
     // Calls a host command through the page's invoke entry. A byte reply (a Uint8Array
-    // in the page) comes back as the array of its numbers, the reply's JSON form.
+    // in the page, or the text of bytes below 0x80) comes back as the array of its
+    // numbers, the reply's JSON form.
     async invoke(command, args) {
       return runOutcome(
         async (name, payload) => {
           const value = await window.quirewiseHost.invoke(name, payload === null ? undefined : payload);
+          if (name === 'read_project_file' && typeof value === 'string') return Array.from(value, (unit) => unit.charCodeAt(0));
           return value instanceof Uint8Array ? Array.from(value) : value;
         },
         command,

@@ -203,9 +203,13 @@ describe('application shell', () => {
       for (const [file, bytes] of cases) {
         const reply = await app.run(async (args) => {
           const value = await window.quirewiseHost.invoke('read_project_file', args);
-          return { isBytes: value instanceof Uint8Array, base64: value.toBase64() };
+          if (value instanceof Uint8Array) return { form: 'bytes', base64: value.toBase64() };
+          if (typeof value !== 'string') return { form: typeof value };
+          return { form: 'text', base64: Uint8Array.from(value, (unit) => unit.charCodeAt(0)).toBase64() };
         }, { root, path: file });
-        assert.deepEqual(reply, { isBytes: true, base64: Buffer.from(bytes).toString('base64') }, file);
+        // Bytes all below 0x80 come as the text of those bytes, any others as bytes.
+        const form = bytes.every((byte) => byte < 0x80) ? 'text' : 'bytes';
+        assert.deepEqual(reply, { form, base64: Buffer.from(bytes).toString('base64') }, file);
       }
     } finally {
       await rm(root, { recursive: true, force: true });

@@ -1,4 +1,11 @@
 // Text decoding and file admission: is this file source text, and in which encoding.
+//
+// A file's content is its bytes, or, for a file of bytes all below 0x80, a text whose
+// code units are those bytes: a project source may hand such a file over as text (the
+// window's does, as the host sends it), and making bytes of it only to decode them back
+// would copy every file twice. Plain ASCII is its own UTF-8, so the text is used as it
+// stands wherever the bytes would decode to it; elsewhere (a forced decoder) it is
+// turned back into its bytes.
 
 import { trimWhiteSpace } from "./characters.js";
 
@@ -88,14 +95,36 @@ export function hasBinaryExtension(path) {
   return binaryExtensionSet.has(lower.slice(lower.lastIndexOf(".")));
 }
 
+const asciiEncoder = new TextEncoder();
+// One buffer serves the sniff of every file given as text.
+const sniffBuffer = new Uint8Array(sniffLength);
+
+const isAsciiText = (content) => typeof content === "string";
+
+/** The bytes of a file's content; a text stands for the bytes of its code units. */
+function bytesOf(content) {
+  return isAsciiText(content) ? asciiEncoder.encode(content) : content;
+}
+
+// A sample without a NUL or a control byte, which is most text, is never binary: for a
+// text, a native search settles that far quicker than a walk over its bytes.
+const withoutControls = /^[^\x00-\x06\x0e-\x1f]*$/;
+
 /**
  * Binary when the first 8192 bytes hold a NUL (unless allowed) or more than 30 % control bytes.
- * @param {Uint8Array} bytes
+ * @param {Uint8Array | string} content the bytes, or the text of bytes below 0x80
  * @param {{ allowNul?: boolean }} [options]
  * @returns {boolean}
  */
-export function looksBinary(bytes, options = {}) {
+export function looksBinary(content, options = {}) {
   const allowNul = options?.allowNul === true;
+  let bytes = content;
+  if (isAsciiText(content)) {
+    const sample = content.length > sniffLength ? content.slice(0, sniffLength) : content;
+    if (withoutControls.test(sample)) return false;
+    const { written } = asciiEncoder.encodeInto(sample, sniffBuffer);
+    bytes = sniffBuffer.subarray(0, written);
+  }
   const length = Math.min(bytes.length, sniffLength);
   if (length === 0) return false;
   let controls = 0;
@@ -134,10 +163,11 @@ export function normalizeEncodingLabel(label) {
 }
 
 /**
- * @param {Uint8Array} bytes
+ * @param {Uint8Array | string} bytes the bytes, or the text of bytes below 0x80 (which holds no mark)
  * @returns {{ encoding: string, length: number } | null}
  */
 export function detectBom(bytes) {
+  if (isAsciiText(bytes)) return null;
   const mark = byteOrderMarks.find(
     (candidate) => bytes.length >= candidate.length && candidate.bytes.every((byte, index) => bytes[index] === byte),
   );
@@ -193,14 +223,19 @@ export function tryDecode(encoding, bytes, strict) {
   }
 }
 
+/** The content decoded as UTF-8, strictly (null when malformed) or leniently. */
+function decodeUtf8(content, strict) {
+  return isAsciiText(content) ? content : tryDecode("utf-8", content, strict);
+}
+
 /**
  * UTF-8 with malformed sequences replaced, a leading mark dropped and one more U+FEFF removed:
  * how the project's own small text files (settings, .gitignore) are read.
- * @param {Uint8Array} bytes
+ * @param {Uint8Array | string} content the bytes, or the text of bytes below 0x80
  * @returns {string}
  */
-export function decodeUtf8Lenient(bytes) {
-  return stripBom(tryDecode("utf-8", bytes, false));
+export function decodeUtf8Lenient(content) {
+  return stripBom(decodeUtf8(content, false));
 }
 
 function decoded(text, encoding, hadErrors, forced) {
@@ -210,15 +245,16 @@ function decoded(text, encoding, hadErrors, forced) {
 /**
  * Decodes with the forced encoding, or finds it: mark, strict UTF-8, then GB18030 against Big5
  * by frequent characters, else lenient UTF-8 marked as untrustworthy.
- * @param {Uint8Array} bytes
+ * @param {Uint8Array | string} bytes the bytes, or the text of bytes below 0x80
  * @param {{ encoding?: string }} [options]
  * @returns {{ text: string, encoding: string, hadErrors: boolean, forced: boolean }}
  */
 export function decodeText(bytes, options = {}) {
   const label = options?.encoding;
   if (label !== undefined && label !== null && label !== "" && label !== "auto") {
+    // A forced decoder need not map bytes below 0x80 to themselves (UTF-16 does not).
     const encoding = normalizeEncodingLabel(label);
-    const text = tryDecode(encoding, bytes, false);
+    const text = tryDecode(encoding, bytesOf(bytes), false);
     if (text === null) throw new Error("Unsupported encoding: " + label);
     return decoded(text, encoding, text.includes("\uFFFD"), true);
   }
@@ -226,7 +262,7 @@ export function decodeText(bytes, options = {}) {
   const mark = detectBom(bytes);
   if (mark) return decoded(tryDecode(mark.encoding, bytes, false), mark.encoding, false, false);
 
-  const utf8 = tryDecode("utf-8", bytes, true);
+  const utf8 = decodeUtf8(bytes, true);
   if (utf8 !== null) return decoded(utf8, "utf-8", false, false);
 
   const gb18030 = tryDecode("gb18030", bytes, true);
@@ -244,7 +280,8 @@ export function decodeText(bytes, options = {}) {
 
 /**
  * Decides whether one file is source text and, when it is, gives its decoded text.
- * @param {{ path: string, bytes: Uint8Array, encoding?: string }} input
+ * `bytes` may be the text of bytes below 0x80, with the same outcome as those bytes.
+ * @param {{ path: string, bytes: Uint8Array | string, encoding?: string }} input
  * @returns {{ skip: true, reason: string, encoding?: string } | { skip: false, text: string, encoding: string, hadErrors: false }}
  */
 export function admitFile({ path, bytes, encoding }) {

@@ -73,9 +73,12 @@ async function processFile({ file, decision, outcome }, run) {
   try {
     const read = await outcome;
     if ('failure' in read) throw read.failure;
+    // Bytes, or the text of bytes below 0x80 (as the window's source reads plain ASCII).
     // Anything else, even another typed array, would be sniffed and decoded as if it were
     // bytes; a faulty source is named instead.
-    if (!(read.bytes instanceof Uint8Array)) throw new Error(`the source gave no bytes for ${file.path}`);
+    if (!(read.bytes instanceof Uint8Array) && typeof read.bytes !== 'string') {
+      throw new Error(`the source gave no bytes for ${file.path}`);
+    }
     admission = admitFile({ path: file.path, bytes: read.bytes, encoding: options.encoding });
   } catch (failure) {
     summary.skipFile(file.path, `read error: ${messageOf(failure)}`);
@@ -124,12 +127,16 @@ export async function runExtraction({ source, overrides, onProgress, signal, rea
   };
 
   checkCancelled(signal);
-  const settings = await loadSettings(source);
+  // One listing serves the settings file and the scan: on a large tree a listing costs
+  // seconds, and the two would only ever differ by what changed in between.
+  const listing = await source.listFiles();
+  const settings = await loadSettings(source, { listing });
   const options = runOptions(settings.config, overrides);
   const summary = createSummary();
   const filters = new Set((options.filters ?? []).map((entry) => String(entry).toLowerCase()));
 
   const scan = await scanProject(source, {
+    listing,
     maxFileSizeBytes: options.maxFileSizeBytes,
     sourceRoot: options.sourceRoot,
   });

@@ -62,13 +62,14 @@ export function createScanReport() {
 }
 
 /**
- * Lists the project once: listing errors and over-large files become skipped entries, files
- * outside the source root are dropped silently, and the rest come back sorted by path.
+ * Lists the project once (or takes the `listing` already made): listing errors and
+ * over-large files become skipped entries, files outside the source root are dropped
+ * silently, and the rest come back sorted by path. The listing itself is left as it is.
  * @param {{ listFiles(): Promise<{ files: object[], errors: object[] }> }} source
- * @param {{ maxFileSizeBytes?: number | null, sourceRoot?: string | null, report?: object | null }} [options]
+ * @param {{ maxFileSizeBytes?: number | null, sourceRoot?: string | null, report?: object | null, listing?: { files: object[], errors: object[] } }} [options]
  */
 export async function scanProject(source, options = {}) {
-  const listing = await source.listFiles();
+  const listing = options?.listing ?? (await source.listFiles());
   const report = options?.report ?? createScanReport();
   const limit = options?.maxFileSizeBytes ?? defaultOptions.maxFileSizeBytes;
   const root = normalizePath(options?.sourceRoot ?? "");

@@ -175,12 +175,14 @@ export function parseSettings(text, sourcePath = settingsFileName) {
 /**
  * Finds and reads .quirewise.json in the project root. A file larger than the default size
  * limit is refused by its listed size, unread: the file cannot be trusted to raise the
- * limit itself, and a real one is a few hundred bytes.
- * @param {{ listFiles(): Promise<{ files: { path: string, size: number }[] }>, readFile(file: object): Promise<Uint8Array> }} source
+ * limit itself, and a real one is a few hundred bytes. A caller that has listed the
+ * project already passes its `listing`, and the source is not asked again.
+ * @param {{ listFiles(): Promise<{ files: { path: string, size: number }[] }>, readFile(file: object): Promise<Uint8Array | string> }} source
+ * @param {{ listing?: { files: { path: string, size: number }[] } }} [options]
  * @returns {Promise<{ found: boolean, path: string | null, config: Partial<ExtractionOptions> }>}
  */
-export async function loadSettings(source) {
-  const listing = await source.listFiles();
+export async function loadSettings(source, options = {}) {
+  const listing = options?.listing ?? (await source.listFiles());
   const file = listing.files.find((entry) => entry.path === settingsFileName);
   if (!file) return { found: false, path: null, config: {} };
   const limit = defaultOptions.maxFileSizeBytes;

@@ -20,12 +20,14 @@ function hostInvoke() {
 
 const isText = (value) => typeof value === 'string';
 const isByte = (value) => Number.isInteger(value) && value >= 0 && value <= 255;
+// A file of bytes all below 0x80 arrives as the text of those bytes.
+const isAsciiText = (value) => isText(value) && /^[\x00-\x7f]*$/.test(value);
 
 // What each command answers. A reply of another shape (nothing at all, say, when a
 // reply could not be carried) is a failure: it never reaches the caller as a value.
 const replyForms = new Map([
   ['list_project_files', { name: 'a project listing', fits: (v) => Array.isArray(v?.files) && Array.isArray(v?.errors) }],
-  ['read_project_file', { name: 'bytes', fits: (v) => v instanceof Uint8Array || (Array.isArray(v) && v.every(isByte)) }],
+  ['read_project_file', { name: 'bytes', fits: (v) => v instanceof Uint8Array || isAsciiText(v) || (Array.isArray(v) && v.every(isByte)) }],
   ['pick_project_directory', { name: 'a path or null', fits: (v) => v === null || isText(v) }],
   ['pick_save_path', { name: 'a path or null', fits: (v) => v === null || isText(v) }],
   ['save_output_file', { name: 'null', fits: (v) => v === null }],
@@ -67,10 +69,11 @@ function toWireBytes(bytes) {
   return Array.from(bytes);
 }
 
-// The shell hands a byte reply over as a Uint8Array of its own, taken as it is; an
-// array of numbers (the reply's JSON form) is copied into one.
+// The shell hands a byte reply over as a Uint8Array of its own, or as the text of bytes
+// all below 0x80, which the engine takes as it is; both are used unchanged. An array of
+// numbers (the reply's JSON form) is copied into bytes.
 function fromWireBytes(values) {
-  return values instanceof Uint8Array ? values : Uint8Array.from(values);
+  return values instanceof Uint8Array || isText(values) ? values : Uint8Array.from(values);
 }
 
 // A record's raw path goes back with it; records of UTF-8 names send what they always did.

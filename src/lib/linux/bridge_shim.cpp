@@ -6,14 +6,14 @@ namespace qw::linux_host {
 const char* const bridge_shim_script = R"js(
 // Injected at document start into the app's own page: the invoke entry of the bridge.
 // The host answers with JSON text, parsed here, or with a byte-array reply as
-// {text: the bytes, all ASCII} or {base64: text}, handed on as a Uint8Array of those
-// bytes; it rejects with {error: text}, and the page gets an Error whose message is
+// {text: the bytes, all ASCII}, handed on as that text (the page's engine takes ASCII
+// text as its own bytes, uncopied), or {base64: text}, handed on as a Uint8Array of
+// the bytes; it rejects with {error: text}, and the page gets an Error whose message is
 // exactly that text. A failure of WebKit's own arrives as an Error too, passed on with
 // its message. Anything else (a reply WebKit could not carry arrives as undefined) is
 // a failure as well, never a value.
 (() => {
   const channel = window.webkit.messageHandlers.quirewise;
-  const encoder = new TextEncoder();
   const isBytes = (value) => value instanceof ArrayBuffer || ArrayBuffer.isView(value);
   async function invoke(command, args = {}) {
     const message = isBytes(args)
@@ -28,8 +28,7 @@ const char* const bridge_shim_script = R"js(
     if (typeof reply === 'string') return JSON.parse(reply);
     if (reply !== null && typeof reply === 'object' && typeof reply.error === 'string') throw new Error(reply.error);
     if (reply !== null && typeof reply === 'object') {
-      // ASCII text is its own UTF-8.
-      if (typeof reply.text === 'string') return encoder.encode(reply.text);
+      if (typeof reply.text === 'string') return reply.text;
       if (typeof reply.base64 === 'string') return Uint8Array.fromBase64(reply.base64);
     }
     throw new Error(`No reply from the host arrived for ${message.command}`);

@@ -1,5 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { isDeepStrictEqual } from "node:util";
 import {
   admitFile, binaryExtensions, decodeText, detectBom, encodingAliases, frequencyScore, hasBinaryExtension,
   isMinifiedName, isSourceMap, looksBinary, looksMinified, minifiableExtensions, normalizeEncodingLabel,
@@ -264,4 +265,54 @@ test("admitFile refuses in its order and admits source text", () => {
     assert.deepEqual(admitFile({ path, bytes: input, encoding }), expected, `${path} ${[...input].slice(0, 6).join()}`);
   }
   assert.throws(() => admitFile({ path: "a.c", bytes: utf8("x"), encoding: "Auto" }), { message: "Unsupported encoding: Auto" });
+});
+
+test("a file given as the text of its bytes is admitted as those bytes would be", () => {
+  // As the host sends a file: bytes all below 0x80 as the text of those bytes, others as bytes.
+  const asSent = (input) => (input.every((byte) => byte < 0x80) ? String.fromCharCode(...input) : input);
+  const ascii = (text) => bytes([...text].map((character) => character.charCodeAt(0)));
+  const long = "int x;\n".repeat(1200);
+  const refused = (reason, encoding) => (encoding ? { skip: true, reason, encoding } : { skip: true, reason });
+  const admitted = (text, encoding) => ({ skip: false, text, encoding, hadErrors: false });
+  const cases = [
+    // path, bytes, sent as text, admission under detection, and with utf-16 forced (where shown)
+    ["a.c", ascii("int main() {}\n"), true, admitted("int main() {}\n", "utf-8")],
+    ["empty.c", bytes(), true, admitted("", "utf-8"), admitted("", "utf-16le")],
+    ["even.c", ascii("abcd"), true, admitted("abcd", "utf-8"), admitted("\u6261\u6463", "utf-16le")],
+    ["odd.c", ascii("abc"), true, admitted("abc", "utf-8"), refused("undecodable content (utf-16le)", "utf-16le")],
+    ["nul.c", ascii("a\0b"), true, refused("binary content"), refused("binary content")],
+    ["three-in-ten.c", ascii("\u0001\u0002\u0003abcdefg"), true, admitted("\u0001\u0002\u0003abcdefg", "utf-8")],
+    ["four-in-ten.c", ascii("\u001b\u001b\u000e\u001fabcdef"), true, refused("binary content"), refused("binary content")],
+    ["tabs.c", ascii("\t\f\u007f\u0007\b\u000b\r\n\t\t"), true, admitted("\t\f\u007f\u0007\b\u000b\r\n\t\t", "utf-8")],
+    ["late-nul.c", ascii(long + "\0"), true, admitted(long + "\0", "utf-8")],
+    ["nul-at-8192.c", ascii(long.slice(0, 8191) + "\0"), true, refused("binary content"), refused("binary content")],
+    ["late-controls.c", ascii(long.slice(0, 8192) + "\u0001".repeat(9000)), true, admitted(long.slice(0, 8192) + "\u0001".repeat(9000), "utf-8")],
+    ["bundle.js", ascii("x".repeat(2400)), true, refused("minified content"), admitted("\u7878".repeat(1200), "utf-16le")],
+    ["utf16-no-mark.c", ascii("a\0b\0"), true, refused("binary content"), refused("binary content")],
+    ["utf16-mark.c", bytes(0xff, 0xfe, 0x61, 0, 0x62, 0), false, admitted("ab", "utf-16le"), admitted("ab", "utf-16le")],
+    ["utf8.c", utf8("中文\n"), false, admitted("中文\n", "utf-8")],
+    ["gb.c", gbk("这是中文的程序"), false, admitted("这是中文的程序", "gb18030")],
+    ["big5.c", big5("這是中文的程式"), false, admitted("這是中文的程式", "big5")],
+  ];
+  const outcome = (run) => {
+    try {
+      return run();
+    } catch (error) {
+      return { failed: error.message };
+    }
+  };
+  for (const [path, input, asText, detected, utf16] of cases) {
+    const sent = asSent(input);
+    assert.equal(typeof sent === "string", asText, path);
+    assert.deepEqual(admitFile({ path, bytes: sent, encoding: "auto" }), detected, path);
+    if (utf16) assert.deepEqual(admitFile({ path, bytes: sent, encoding: "utf-16" }), utf16, path);
+    for (const encoding of ["auto", "", "utf-8", "utf-16", "utf16be", "gbk", "big5", "latin1", "Shift_JIS", "Auto"]) {
+      const label = `${path} ${encoding}`;
+      assert.ok(isDeepStrictEqual(outcome(() => admitFile({ path, bytes: sent, encoding })), outcome(() => admitFile({ path, bytes: input, encoding }))), label);
+      assert.ok(isDeepStrictEqual(outcome(() => decodeText(sent, { encoding })), outcome(() => decodeText(input, { encoding }))), label);
+    }
+    assert.equal(looksBinary(sent, { allowNul: true }), looksBinary(input, { allowNul: true }), path);
+    assert.deepEqual(detectBom(sent), detectBom(input), path);
+  }
+  assert.deepEqual(decodeText("a\0b\0", { encoding: "utf-16" }), { text: "ab", encoding: "utf-16le", hadErrors: false, forced: true });
 });

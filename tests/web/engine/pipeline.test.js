@@ -8,9 +8,11 @@ const encoder = new TextEncoder();
 /**
  * An in-memory ProjectSource. `files` maps a path to its content: a text, bytes, or an
  * Error that reading the file fails with. `calls` records every call in order. With
- * `held`, a read settles only when the test releases it from `pending`.
+ * `held`, a read settles only when the test releases it from `pending`. With
+ * `asciiAsText`, a file of bytes all below 0x80 is read as the text of those bytes, as
+ * the window's source reads it.
  */
-function memorySource(files, { errors = [], failList, sizes = {}, onCall, held = false } = {}) {
+function memorySource(files, { errors = [], failList, sizes = {}, onCall, held = false, asciiAsText = false } = {}) {
   const calls = [];
   const pending = [];
   const contents = new Map(Object.entries(files));
@@ -24,7 +26,8 @@ function memorySource(files, { errors = [], failList, sizes = {}, onCall, held =
   const contentOf = (path) => {
     const content = contents.get(path);
     if (content instanceof Error) throw content;
-    return typeof content === 'string' ? encoder.encode(content) : content;
+    const bytes = typeof content === 'string' ? encoder.encode(content) : content;
+    return asciiAsText && bytes instanceof Uint8Array && bytes.every((byte) => byte < 0x80) ? String.fromCharCode(...bytes) : bytes;
   };
   return {
     calls,
@@ -124,7 +127,7 @@ test('a run strips, concatenates in path order, selects and paginates', async ()
 
   // Files are read in path order, ignored ones never.
   assert.deepEqual(reads(source), ['main.go', 'notes.txt', 'src/a.c', 'src/b.c']);
-  assert.equal(source.calls.filter((call) => call === 'list').length, 2);
+  assert.equal(source.calls.filter((call) => call === 'list').length, 1);
   assert.deepEqual(result.config, { found: false, path: null, config: {} });
   assert.equal(result.options.linesToExtract, 3000);
 });
@@ -273,6 +276,29 @@ test('settings file, overrides and additional patterns make the options of the r
   assert.deepEqual(empty.options.ignorePatterns, []);
 });
 
+test('one listing serves the settings file and the scan, and the settings file is read first', async () => {
+  const files = {
+    '.gitignore': '*.tmp\n',
+    '.quirewise.json': '{"ignore": ["z.c"]}',
+    'src/a.c': 'int a;\n',
+    'src/b.tmp': 'int b;\n',
+    'z.c': 'int z;\n',
+  };
+  const source = memorySource(files);
+  const result = await runExtraction({ source });
+  assert.deepEqual(source.calls, ['list', 'read .quirewise.json', 'read .gitignore', 'read src/a.c']);
+  assert.deepEqual(result.config, { found: true, path: '.quirewise.json', config: { ignorePatterns: ['z.c'] } });
+  assert.deepEqual(result.summary.toJSON().files, { total: 5, included: 1, ignored: 4, skipped: 0 });
+
+  // The settings file's size is the one listing's: too large, and nothing is read at all.
+  const large = memorySource(files, { sizes: { '.quirewise.json': 5242881 } });
+  await assert.rejects(runExtraction({ source: large }), {
+    name: 'ConfigError',
+    message: 'Settings file .quirewise.json is 5242881 bytes, larger than 5242880 bytes',
+  });
+  assert.deepEqual(large.calls, ['list']);
+});
+
 test('an unreadable .gitignore or source file never stops the run', async () => {
   const source = memorySource({
     '.gitignore': new Error('Permission denied (os error 13)'),
@@ -310,6 +336,35 @@ test('a read that gives anything but bytes is a read error that names the file',
   assert.deepEqual(plain.languages, [{ id: 'c', files: 1, lines: 1 }]);
 });
 
+test('files read as the text of their bytes give the run that their bytes give', async () => {
+  const files = {
+    '.gitignore': '*.tmp\n',
+    '.quirewise.json': '{"ignore": ["skip.c"]}',
+    'a.c': '/* head */\nint a; // tail\n',
+    'b.c': 'int b;\u0000\n',
+    'c.c': '\u001b\u001b\u001b\u001bx\n',
+    'd.c': '中文 int d;\n',
+    'e.c': new Uint8Array([0xff, 0xfe, 0x69, 0, 0x3b, 0]),
+    'f.c': new Uint8Array([0xd6, 0xd0, 0x3b]),
+    'g.tmp': 'ignored\n',
+    'skip.c': 'int skip;\n',
+  };
+  for (const encoding of ['auto', 'utf-16', 'gbk']) {
+    const run = async (asciiAsText) => {
+      const source = memorySource(files, { asciiAsText });
+      const result = await runExtraction({ source, overrides: { encoding } });
+      return { summary: result.summary.toJSON(), selection: result.selection, config: result.config, calls: source.calls };
+    };
+    assert.deepEqual(await run(true), await run(false), encoding);
+  }
+  const result = await runExtraction({ source: memorySource(files, { asciiAsText: true }) });
+  assert.deepEqual(result.selection.lines, ['int a;', '中文 int d;', 'i;', '中;']);
+  assert.deepEqual(result.summary.toJSON().skipped, [
+    { path: 'b.c', reason: 'binary content' },
+    { path: 'c.c', reason: 'binary content' },
+  ]);
+});
+
 test('comment and blank lines are counted whether or not blank lines are dropped', async () => {
   const files = { 'a.c': '/* one\n\n   two */\nint a;\n\n// three\n' };
   const cases = [
@@ -331,7 +386,6 @@ test('problems with the listing, the settings or the options stop the run', asyn
   const files = { '.quirewise.json': '{}', 'a.c': 'int a;\n', 'b.c': 'int b;\n' };
   const cases = [
     { name: 'listing fails', source: () => memorySource(files, { failList: () => true }), message: 'Project root is not a directory: /gone', readsFiles: false },
-    { name: 'listing fails in the scan', source: () => memorySource(files, { failList: (calls) => calls.length > 2 }), message: 'Project root is not a directory: /gone', readsFiles: false },
     { name: 'settings unreadable', source: () => memorySource({ ...files, '.quirewise.json': new Error('Permission denied (os error 13)') }), message: 'Permission denied (os error 13)', readsFiles: false },
     { name: 'bad settings file', source: () => memorySource({ ...files, '.quirewise.json': '{"lines_to_extract": 0}' }), error: { name: 'ConfigError', message: 'lines_to_extract must be a positive number' }, readsFiles: false },
     { name: 'fractional line count', overrides: { linesToExtract: 2.5 }, message: 'selection limit must be a positive integer', readsFiles: false },
@@ -390,14 +444,14 @@ test('cancellation takes effect only at its checkpoints, with or without reads a
   // of later files, whose results are then discarded.
   const cases = [
     { name: 'already set', abortOn: () => true, calls: [] },
-    { name: 'while the settings load', abortOn: (call) => call === 'list', calls: ['list', 'list'] },
-    { name: 'while the ignore rules are built', abortOn: (call) => call === 'read .gitignore', calls: ['list', 'list', 'read .gitignore'], events: ['scan'] },
-    { name: 'while a file is read', abortOnRelease: 'b.c', calls: ['list', 'list', 'read .gitignore', 'read a.c', 'read b.c'], events: ['scan', '.gitignore', 'a.c', 'b.c'] },
-    { name: 'in the progress receiver', abortOnEvent: (event) => event.file === 'a.c', calls: ['list', 'list', 'read .gitignore', 'read a.c'], events: ['scan', '.gitignore', 'a.c'] },
+    { name: 'while the settings load', abortOn: (call) => call === 'list', calls: ['list'] },
+    { name: 'while the ignore rules are built', abortOn: (call) => call === 'read .gitignore', calls: ['list', 'read .gitignore'], events: ['scan'] },
+    { name: 'while a file is read', abortOnRelease: 'b.c', calls: ['list', 'read .gitignore', 'read a.c', 'read b.c'], events: ['scan', '.gitignore', 'a.c', 'b.c'] },
+    { name: 'in the progress receiver', abortOnEvent: (event) => event.file === 'a.c', calls: ['list', 'read .gitignore', 'read a.c'], events: ['scan', '.gitignore', 'a.c'] },
     {
       name: 'after the last file',
       abortOnEvent: (event) => event.file === 'd.c',
-      calls: ['list', 'list', 'read .gitignore', ...readsAll],
+      calls: ['list', 'read .gitignore', ...readsAll],
       events: ['scan', '.gitignore', 'a.c', 'b.c', 'c.c', 'd.c'],
     },
   ];

@@ -124,11 +124,16 @@ test('the project source is bound to its root and turns byte arrays into bytes',
   const empty = await source.readFile({ path: 'empty.txt' });
   assert.ok(empty instanceof Uint8Array);
   assert.equal(empty.length, 0);
-  // The shell hands bytes over as a Uint8Array already.
+  // The shell hands bytes over as a Uint8Array already, and bytes all below 0x80 as
+  // the text of those bytes; both pass unchanged.
   const handed = Uint8Array.of(0, 128, 255);
   host.handlers.read_project_file = () => handed;
   assert.deepEqual(await source.readFile({ path: 'b.bin' }), handed);
-  assert.deepEqual(host.calls, [
+  for (const text of ['int x;\n', '\u0000\u0001\u007f', '']) {
+    host.handlers.read_project_file = () => text;
+    assert.equal(await source.readFile({ path: 'c.c' }), text);
+  }
+  assert.deepEqual(host.calls.slice(0, 4), [
     { command: 'list_project_files', args: { root: '  /p  ' } },
     { command: 'read_project_file', args: { root: '  /p  ', path: 'a.c' } },
     { command: 'read_project_file', args: { root: '  /p  ', path: 'empty.txt' } },
@@ -177,6 +182,10 @@ test('a reply not of the command\'s form is a failure, never a value', async () 
     ['read_project_file', null, 'Host reply to read_project_file is not bytes: null'],
     ['read_project_file', { text: 'x' }, 'Host reply to read_project_file is not bytes: [object Object]'],
     ['read_project_file', [1, 256], 'Host reply to read_project_file is not bytes: [object Array]'],
+    ['read_project_file', 'caf\u00e9', 'Host reply to read_project_file is not bytes: "caf\u00e9"'],
+    ['read_project_file', 'x\u0080', 'Host reply to read_project_file is not bytes: "x\u0080"'],
+    ['read_project_file', '\ud800', 'Host reply to read_project_file is not bytes: "\\ud800"'],
+    ['read_project_file', 7, 'Host reply to read_project_file is not bytes: 7'],
     ['list_project_files', undefined, 'Host reply to list_project_files is not a project listing: undefined'],
     ['list_project_files', { files: [] }, 'Host reply to list_project_files is not a project listing: [object Object]'],
     ['pick_project_directory', undefined, 'Host reply to pick_project_directory is not a path or null: undefined'],
