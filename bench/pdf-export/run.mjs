@@ -1,6 +1,8 @@
 // The PDF road in the application for a full listing: 3000 lines, 60 pages, once mostly
-// ASCII and once mostly CJK. Times the writing half of the run (print page, web view
-// print, file check) and the host's command alone, and gives the file's size.
+// ASCII and once mostly CJK. Times the whole road (from the press to the saved path), its
+// writing half and the host's command alone, and gives the file's size. The writing half
+// starts when "正在生成 PDF…" is drawn, which is after the print page has been built and
+// measured: that work shows in the whole road only.
 //
 //   dbus-run-session -- xvfb-run -a node bench/pdf-export/run.mjs \
 //     [--rounds N] [--before OTHER_AUTOMATION_BINARY]
@@ -34,8 +36,8 @@ function writeProject(base, name, lineOf) {
   return root;
 }
 
-// In the page: chooses PDF, presses start and times the writing half of the run (from
-// "正在生成 PDF…" to the saved path) and the host command inside it.
+// In the page: chooses PDF, presses start and times the run from the press to the saved
+// path, its writing half (from "正在生成 PDF…" being drawn) and the host command inside it.
 async function exportOnce(directory) {
   const type = (input, text) => {
     input.value = text;
@@ -63,6 +65,7 @@ async function exportOnce(directory) {
     if (writingAt === null && feedback.textContent.includes('正在生成 PDF…')) writingAt = performance.now();
   });
   observer.observe(feedback, { childList: true, subtree: true, characterData: true });
+  const pressedAt = performance.now();
   start.click();
   await new Promise((resolve) => setTimeout(resolve, 0));
   while (start.disabled) await new Promise((resolve) => setTimeout(resolve, 5));
@@ -70,6 +73,7 @@ async function exportOnce(directory) {
   observer.disconnect();
   host.invoke = invoke;
   return {
+    roadMs: endedAt - pressedAt,
     writeMs: endedAt - writingAt,
     hostMs,
     outcome: feedback.querySelector('.success, .error')?.textContent ?? '',
@@ -126,16 +130,17 @@ async function main() {
     }
     console.log(`3000 lines of ${FILES * LINES_PER_FILE} kept; medians of ${rounds} interleaved rounds`);
     console.log(`load average (1 min) at the start and end of each round: ${loads.map(([a, b]) => `${a.toFixed(1)}–${b.toFixed(1)}`).join(', ')}\n`);
-    console.log('listing   build    pages   writing half   host command   file size   writing now/before');
+    console.log('listing   build    pages   whole road   writing half   host command   file size   road now/before   writing now/before');
     for (const name of Object.keys(roots)) {
-      const nowWrite = median(runs.get(`${name} now`).map((run) => run.writeMs));
+      const nowOf = (key) => median(runs.get(`${name} now`).map((run) => run[key]));
       for (const target of targets) {
         const list = runs.get(`${name} ${target.label}`);
-        const write = median(list.map((run) => run.writeMs));
-        const ratio = target.label === 'before' ? `${(nowWrite / write).toFixed(2)}x` : '';
+        const of = (key) => median(list.map((run) => run[key]));
+        const ratio = (key) => (target.label === 'before' ? `${(nowOf(key) / of(key)).toFixed(2)}x` : '');
         console.log(
-          `${name.padEnd(9)} ${target.label.padEnd(7)} ${list[0].pages.padStart(5)}   ${seconds(write).padStart(10)} s   ` +
-            `${seconds(median(list.map((run) => run.hostMs))).padStart(10)} s   ${(median(list.map((run) => run.size)) / 1024).toFixed(0).padStart(6)} KiB   ${ratio}`,
+          `${name.padEnd(9)} ${target.label.padEnd(7)} ${list[0].pages.padStart(5)}   ${seconds(of('roadMs')).padStart(8)} s   ` +
+            `${seconds(of('writeMs')).padStart(10)} s   ${seconds(of('hostMs')).padStart(10)} s   ` +
+            `${(of('size') / 1024).toFixed(0).padStart(6)} KiB   ${ratio('roadMs').padStart(15)}   ${ratio('writeMs').padStart(18)}`,
         );
       }
     }

@@ -3,6 +3,7 @@
 
 import { fitLine, headerFontSizePt, longestPageLength, pageNumberGapMm } from '../engine/layout.js';
 import { expandTabs, headerText, shownHeaderText } from './docx-markup.js';
+import { printLineWidths } from './print-line-widths.js';
 
 export const printFontStack =
   "'Consolas', 'Courier New', 'SimSun', '宋体', 'Songti SC', 'Noto Sans Mono CJK SC', monospace";
@@ -105,7 +106,10 @@ function pageSection(page, lines, header, settled) {
 
 function pageSections(model, settled) {
   const texts = model.pages.map((page) => page.lines.map((line) => codeLineText(line, model, settled.tabWidth)));
-  const widths = drawnWidths(texts.flat(), model.fontSizePt, settled);
+  const lines = texts.flat();
+  const widths = settled.measureTextWidths
+    ? printLineWidths(lines, model.fontSizePt, textWidthPt, settled.measureTextWidths)
+    : lines.map(() => 0);
   const header = headerElement(model, settled);
   let at = 0;
   return model.pages

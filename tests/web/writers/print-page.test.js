@@ -254,33 +254,43 @@ test('both headers draw a pasted name on one line: breaks as spaces, control cha
   }
 });
 
+const printedTextWidth = (146.5 * 72) / 25.4;
+const scaleTo = (room, width) => `transform: scaleX(${Math.floor((room / width) * 1000) / 1000})`;
+
+// A measure as a face draws: the texts of `measured` at their width, any other text at
+// `advance` points a character, 'W' at `advanceOfW` and '汉' at `cjkAdvance`. Every call
+// is kept in `asked`.
+function faceMeasure(measured, asked, advance, { advanceOfW = advance, cjkAdvance = 2 * advance } = {}) {
+  const advanceOf = (character) => ({ W: advanceOfW, 汉: cjkAdvance })[character] ?? advance;
+  return (texts, sizePt) => {
+    asked.push([sizePt, texts]);
+    return texts.map((text) => measured.get(text) ?? [...text].reduce((sum, character) => sum + advanceOf(character), 0));
+  };
+}
+
 test('lines and a header that the page measures wider than their room are narrowed to fit it, the rest left alone', () => {
-  const textWidth = (146.5 * 72) / 25.4;
-  const numberRoom = textWidth - (8 * 72) / 25.4;
+  const numberRoom = printedTextWidth - (8 * 72) / 25.4;
   // The measure is asked for each code line at the model's size and for the header text
   // and the last page number at the header's size.
-  const measured = new Map([['wide', 500], ['fits', textWidth], ['Wide header', 460], ['Header', 100], ['12', 10]]);
+  const measured = new Map([['wide ж', 500], ['fits ж', printedTextWidth], ['Wide header', 460], ['Header', 100], ['12', 10]]);
   const asked = [];
-  const measureTextWidths = (texts, sizePt) => {
-    asked.push([sizePt, texts]);
-    return texts.map((text) => measured.get(text) ?? 0);
-  };
+  const measureTextWidths = faceMeasure(measured, asked, 4);
   const cases = [
     // [header text, page numbers on, styles of the code lines, style of the header text]
-    ['Header', true, [`width: max-content; transform: scaleX(${Math.floor((textWidth / 500) * 1000) / 1000})`, null, null], null],
-    ['Wide header', true, null, `transform: scaleX(${Math.floor(((numberRoom - 10) / 460) * 1000) / 1000})`],
-    ['Wide header', false, null, `transform: scaleX(${Math.floor((textWidth / 460) * 1000) / 1000})`],
+    ['Header', true, [`width: max-content; ${scaleTo(printedTextWidth, 500)}`, null, null], null],
+    ['Wide header', true, null, scaleTo(numberRoom - 10, 460)],
+    ['Wide header', false, null, scaleTo(printedTextWidth, 460)],
   ];
-  const pages = [['wide', 'fits', 'short'], ...Array.from({ length: 11 }, () => ['short'])];
+  const pages = [['wide ж', 'fits ж', 'short'], ...Array.from({ length: 11 }, () => ['short ж'])];
   for (const [headerLeft, pageNumberEnabled, lineStyles, headerStyle] of cases) {
     asked.length = 0;
     const parsed = parse(buildPrintHtml(model(pages, { fontSizePt: 7 }), { headerLeft, pageNumberEnabled, measureTextWidths }));
     try {
-      assert.deepEqual(asked, [[7, pages.flat()], [9, [headerLeft, '12']]]);
+      assert.deepEqual(asked.at(-1), [9, [headerLeft, '12']]);
       if (lineStyles) assert.deepEqual(parsed.lineStyles.slice(0, 3), lineStyles, headerLeft);
       assert.ok(parsed.lineStyles.slice(3).every((style) => style === null));
       assert.deepEqual(new Set(parsed.headerStyles), new Set([headerStyle]), `${headerLeft}, numbers ${pageNumberEnabled}`);
-      assert.equal(parsed.pages[0].lines[0], 'wide', 'a narrowed line keeps its text');
+      assert.equal(parsed.pages[0].lines[0], 'wide ж', 'a narrowed line keeps its text');
     } finally {
       parsed.close();
     }
@@ -291,6 +301,56 @@ test('lines and a header that the page measures wider than their room are narrow
     assert.ok(parsed.lineStyles.every((style) => style === null) && parsed.headerStyles.every((style) => style === null));
   } finally {
     parsed.close();
+  }
+});
+
+test('a line is laid out whole only where its characters drawn alone could reach its room or may be shaped', () => {
+  const fullW = 'W'.repeat(89);
+  const ideographs = '汉'.repeat(44);
+  const lines = ['wide ж', fullW, 'short', '\tx = 1;', ideographs];
+  const shown = ['wide ж', fullW, 'short', '    x = 1;', ideographs];
+  const measured = new Map([['wide ж', 500]]);
+  const narrowed = (width) => `width: max-content; ${scaleTo(printedTextWidth, width)}`;
+  const cases = [
+    // 89 × 4 pt and 44 × 8 pt fit the 415 pt room: only the Cyrillic line is laid out.
+    { name: 'monospaced, every line fits', advance: 4, measuredLines: ['wide ж'], styles: [narrowed(500), null, null, null, null] },
+    // 'W' at 6 pt: ASCII may be kerned, so every line with ASCII is laid out.
+    {
+      name: 'proportional ASCII',
+      advance: 4,
+      face: { advanceOfW: 6 },
+      measuredLines: shown.slice(0, 4),
+      styles: [narrowed(500), narrowed(89 * 6), null, null, null],
+    },
+    // 89 × 5 pt = 445 pt and 44 × 10 pt = 440 pt overflow the room.
+    {
+      name: 'monospaced, the longest lines overflow',
+      advance: 5,
+      measuredLines: ['wide ж', fullW, ideographs],
+      styles: [narrowed(500), narrowed(89 * 5), null, null, narrowed(440)],
+    },
+    // Half a point inside the room by their characters alone: laid out, as the layout's
+    // rounding may tip them over.
+    {
+      name: 'at the room to within rounding',
+      advance: (printedTextWidth - 0.5) / 89,
+      face: { cjkAdvance: (printedTextWidth - 0.5) / 44 },
+      measuredLines: ['wide ж', fullW, ideographs],
+      styles: [narrowed(500), null, null, null, null],
+    },
+  ];
+  for (const { name, advance, face, measuredLines, styles } of cases) {
+    const asked = [];
+    const measureTextWidths = faceMeasure(measured, asked, advance, face);
+    const parsed = parse(buildPrintHtml(model([lines], { fontSizePt: 7 }), { headerLeft: 'Header', measureTextWidths }));
+    try {
+      const codeCalls = asked.filter(([sizePt]) => sizePt === 7);
+      assert.deepEqual(codeCalls.at(-1)[1], measuredLines, name);
+      assert.deepEqual(parsed.lineStyles, styles, name);
+      assert.deepEqual(parsed.pages[0].lines, shown, name);
+    } finally {
+      parsed.close();
+    }
   }
 });
 
