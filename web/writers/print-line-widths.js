@@ -14,11 +14,9 @@ const unshapedLine = /^[\x20-\x7e\u3000-\u303f\u3400-\u4dbf\u4e00-\u9fff\uff01-\
 // below its share of a line's.
 const roundingSlackPt = 0.75 / 64;
 
-function advancesOf(lines, fontSizePt, measure) {
+function advancesOf(unshapedLines, fontSizePt, measure) {
   const characters = new Set(printableAscii);
-  for (const line of lines) {
-    if (unshapedLine.test(line)) for (const character of line) characters.add(character);
-  }
+  for (const line of unshapedLines) for (const character of line) characters.add(character);
   const listed = [...characters];
   const widths = measure(listed, fontSizePt);
   return new Map(listed.map((character, index) => [character, widths[index]]));
@@ -41,13 +39,14 @@ function fitsByItsCharacters(line, advances, roomPt) {
  * @returns {number[]}
  */
 export function printLineWidths(lines, fontSizePt, roomPt, measure) {
-  const advances = advancesOf(lines, fontSizePt, measure);
+  const unshaped = lines.map((line) => unshapedLine.test(line));
+  const advances = advancesOf(lines.filter((_, at) => unshaped[at]), fontSizePt, measure);
   const asciiWidths = printableAscii.map((character) => advances.get(character));
   // A face that spaces ASCII unevenly may kern it: then no ASCII counts as unshaped.
   const monospacedAscii = asciiWidths.every((width) => Math.abs(width - asciiWidths[0]) < 1e-3);
   const measuredAt = [];
   lines.forEach((line, at) => {
-    const certain = unshapedLine.test(line) && (monospacedAscii || !/[\x20-\x7e]/.test(line));
+    const certain = unshaped[at] && (monospacedAscii || !/[\x20-\x7e]/.test(line));
     if (!(certain && fitsByItsCharacters(line, advances, roomPt))) measuredAt.push(at);
   });
   const widths = new Array(lines.length).fill(0);

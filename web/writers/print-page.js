@@ -114,8 +114,8 @@ function pageSections(model, settled) {
   let at = 0;
   return model.pages
     .map((page, index) => {
-      const lines = texts[index].map((text) => lineElement(text, widths[at++])).join('');
-      return pageSection(page, lines, header, settled);
+      const elements = texts[index].map((text) => lineElement(text, widths[at++])).join('');
+      return pageSection(page, elements, header, settled);
     })
     .join('');
 }

@@ -8,12 +8,14 @@
 #include <cerrno>
 #include <memory>
 
+#include "core/file_identity.h"
+
 namespace qw {
 
 bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
 std::optional<std::string> descriptor_path(const FileDescriptor& fd) {
-  const std::string link = "/proc/self/fd/" + std::to_string(fd.get());
+  const std::string link = proc_descriptor_path(fd);
   std::string buffer(PATH_MAX, '\0');
   for (;;) {
     const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());

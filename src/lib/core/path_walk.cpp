@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/file_identity.h"
+
 namespace qw {
 
 namespace {
@@ -103,7 +105,7 @@ Result<WalkedObject> walk_path(const FileDescriptor& start, std::string_view pat
 }
 
 Result<FileDescriptor> open_walked_for_reading(const WalkedObject& walked) {
-  const std::string reopen = "/proc/self/fd/" + std::to_string(walked.object.get());
+  const std::string reopen = proc_descriptor_path(walked.object);
   FileDescriptor fd(::open(reopen.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
   if (fd.valid()) return fd;
   if (errno != ENOENT || !walked.directory.valid()) return Result<FileDescriptor>::failure(last_os_error_text());
@@ -114,7 +116,7 @@ Result<FileDescriptor> open_walked_for_reading(const WalkedObject& walked) {
   if (!fd.valid()) return Result<FileDescriptor>::failure(last_os_error_text());
   struct stat opened {};
   if (::fstat(fd.get(), &opened) != 0) return Result<FileDescriptor>::failure(last_os_error_text());
-  if (opened.st_dev != walked.info.st_dev || opened.st_ino != walked.info.st_ino) {
+  if (!same_object(opened, walked.info)) {
     return Result<FileDescriptor>::failure(os_error_text(ENOENT));  // replaced since it was judged
   }
   return fd;

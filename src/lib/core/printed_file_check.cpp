@@ -54,8 +54,7 @@ std::string_view as_text(const Bytes& bytes) {
 
 // A look that fails, or sees a file the printer is still writing, is only one attempt.
 // A file beyond the size limit can only be refused, so the wait ends there too.
-bool looks_finished(const std::string& path) {
-  auto file = look_at(path);
+bool looks_finished(const Result<PrintedFile>& file) {
   if (!file.ok()) return false;
   return file.value().size > pdf_size_limit || as_text(file.value().bytes).find(end_marker) != std::string_view::npos;
 }
@@ -69,12 +68,13 @@ WaitClock steady_wait_clock() {
 
 Result<Unit> wait_for_pdf_file(const std::string& path, const WaitClock& clock) {
   const auto deadline = clock.now() + pdf_wait_limit;
-  while (!looks_finished(path)) {
+  // The look that finds the file finished is the one checked.
+  auto file = look_at(path);
+  while (!looks_finished(file)) {
     if (clock.now() >= deadline) return Result<Unit>::failure(pdf_timed_out_text);
     clock.sleep(pdf_poll_interval);
+    file = look_at(path);
   }
-  auto file = look_at(path);
-  if (!file.ok()) return Result<Unit>::failure(file.error());
   if (!as_text(file.value().bytes).starts_with(pdf_header)) return Result<Unit>::failure(pdf_not_written_text);
   if (file.value().size > pdf_size_limit) {
     return Result<Unit>::failure(pdf_too_large_text + std::to_string(file.value().size) + " bytes");

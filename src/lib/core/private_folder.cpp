@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/canonical_path.h"
+#include "core/file_identity.h"
 
 namespace qw {
 
@@ -88,8 +89,6 @@ std::string random_hex(std::size_t bytes) {
   }
   return text;
 }
-
-bool same_object(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool names_folder(const FolderHandles& folder, const std::string& name) {
   struct stat there {};
@@ -189,7 +188,7 @@ void unregister(PrivateFolderEntry* entry) {
 // `name` in the folder behind `folder`, through /proc where the kernel resolves the
 // descriptor there, else by the folder's name.
 std::string path_through(const FileDescriptor& folder, const std::string& by_name, const std::string& name) {
-  const std::string through = "/proc/self/fd/" + std::to_string(folder.get());
+  const std::string through = proc_descriptor_path(folder);
   struct stat held {}, reached {};
   if (::fstat(folder.get(), &held) == 0 && ::stat(through.c_str(), &reached) == 0 && same_object(held, reached)) {
     return through + "/" + name;

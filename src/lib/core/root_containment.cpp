@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/file_identity.h"
+
 namespace qw {
 
 namespace {
-
-bool same_object(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Whether the root is met climbing by ".." from `directory`: from the directory itself
 // on, or, with `above` set, only from its parent on.
