@@ -2,7 +2,7 @@
 # Builds the application and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh app
 # Without a graphical session GTK could only say that it cannot open a display.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "quirewise is built (build/src/main/quirewise), but its window needs a graphical session:" \

@@ -4,12 +4,25 @@ import { build } from 'esbuild';
 import { copyFile, mkdir, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { packedTemplateModule } from './pack-docx-template.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 
 // The page refers to these names; the asset table is keyed by them.
 export const scriptName = 'assets/index-Bp4I8PQm.js';
 export const styleName = 'assets/index-C0D_LHXN.css';
+
+const packedTemplatePath = path.join(root, 'web/writers/docx-template-packed.js');
+
+// The bundle gets the template already packed, and none of its readable parts.
+const packedTemplate = {
+  name: 'packed-docx-template',
+  setup(build) {
+    build.onLoad({ filter: /docx-template-packed\.js$/ }, async (args) =>
+      args.path === packedTemplatePath ? { contents: await packedTemplateModule(), loader: 'js' } : undefined,
+    );
+  },
+};
 
 function outputDirectory(argv) {
   const at = argv.indexOf('--outdir');
@@ -26,6 +39,7 @@ export async function buildWeb(outdir) {
     outfile: path.join(outdir, scriptName),
     format: 'esm',
     target: 'es2022',
+    plugins: [packedTemplate],
   });
   await build({ ...common, entryPoints: [path.join(root, 'web/style.css')], outfile: path.join(outdir, styleName) });
   await copyFile(path.join(root, 'web/index.html'), path.join(outdir, 'index.html'));

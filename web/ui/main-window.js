@@ -1,24 +1,14 @@
 // The application's single screen. What its buttons do lives in run.js and the form's
-// rules in form.js; this component holds the state and renders it.
+// rules in form.js; this component holds the state in one reducer and renders it.
 
 import { h, render } from 'preact';
-import { useState } from 'preact/hooks';
+import { useReducer } from 'preact/hooks';
 import htm from 'htm';
 import { appName, appVersion } from '../engine/index.js';
 import { formDefaults } from './form.js';
 import { takeInterruptedNotice } from './interrupted-run.js';
 import { startRun, browseProjectDirectory, openSavedLocation, summaryFigures } from './run.js';
 import { windowServices } from './services.js';
-
-export {
-  formDefaults,
-  parseLineCount,
-  parseIgnoreText,
-  parseFiltersText,
-  validateForm,
-  buildOverrides,
-} from './form.js';
-export { pdfHeaderText, defaultPdfName } from './services.js';
 
 const html = htm.bind(h);
 
@@ -50,32 +40,41 @@ function summaryLine({ selectedLines, pageCount }) {
   return `选中 ${selectedLines} 行 · 共 ${pageCount} 页`;
 }
 
+function initialWindowState() {
+  return {
+    form: { ...formDefaults },
+    projectDirectory: '',
+    outputFormat: 'docx',
+    busy: false,
+    statusText: '',
+    errorText: takeInterruptedNotice(),
+    successText: '',
+    savedPath: '',
+    lastResult: null,
+  };
+}
+
+// `show` merges a patch of the window's own values (run.js reports through it); `field`
+// changes one value of the form.
+function windowState(state, action) {
+  switch (action.type) {
+    case 'show':
+      return { ...state, ...action.patch };
+    case 'field':
+      return { ...state, form: { ...state.form, [action.key]: action.value } };
+    default:
+      throw new Error(`unknown window action: ${action.type}`);
+  }
+}
+
 /** @param {{ services?: typeof windowServices }} props */
 export function DesktopApp({ services = windowServices }) {
-  const [form, setForm] = useState(() => ({ ...formDefaults }));
-  const [projectDirectory, setProjectDirectory] = useState('');
-  const [outputFormat, setOutputFormat] = useState('docx');
-  const [busy, setBusy] = useState(false);
-  const [statusText, setStatusText] = useState('');
-  const [errorText, setErrorText] = useState(takeInterruptedNotice);
-  const [successText, setSuccessText] = useState('');
-  const [savedPath, setSavedPath] = useState('');
-  const [lastResult, setLastResult] = useState(null);
+  const [state, dispatch] = useReducer(windowState, undefined, initialWindowState);
+  const { form, projectDirectory, outputFormat, busy, statusText, errorText, successText, savedPath, lastResult } =
+    state;
+  const show = (patch) => dispatch({ type: 'show', patch });
+  const setField = (key, value) => dispatch({ type: 'field', key, value });
 
-  const setters = {
-    projectDirectory: setProjectDirectory,
-    busy: setBusy,
-    statusText: setStatusText,
-    errorText: setErrorText,
-    successText: setSuccessText,
-    savedPath: setSavedPath,
-    lastResult: (result) => setLastResult(() => result),
-  };
-  const show = (patch) => {
-    for (const [key, value] of Object.entries(patch)) setters[key](value);
-  };
-
-  const setField = (key, value) => setForm((current) => ({ ...current, [key]: value }));
   const onStart = () => startRun({ projectDirectory, form, outputFormat }, services, show);
   const onBrowse = () => browseProjectDirectory(services, show);
   const onOpen = () => openSavedLocation(savedPath, services, show);
@@ -102,7 +101,7 @@ export function DesktopApp({ services = windowServices }) {
         <div class="desktop-row">
           <label>${labels.directory}</label>
           <input type="text" value=${projectDirectory} placeholder=${labels.directoryPlaceholder}
-            onInput=${(event) => setProjectDirectory(event.currentTarget.value)} />
+            onInput=${(event) => show({ projectDirectory: event.currentTarget.value })} />
           <button type="button" disabled=${busy} onClick=${onBrowse}>${labels.browse}</button>
         </div>
         <div class="desktop-row desktop-row-lines">
@@ -122,7 +121,7 @@ export function DesktopApp({ services = windowServices }) {
               ({ value, label }) => html`
                 <label class="desktop-radio">
                   <input type="radio" name="output-format" value=${value} checked=${outputFormat === value}
-                    disabled=${busy} onChange=${() => setOutputFormat(value)} />
+                    disabled=${busy} onChange=${() => show({ outputFormat: value })} />
                   ${label}
                 </label>`,
             )}

@@ -1,5 +1,5 @@
 #pragma once
-// Locale-independent full Unicode lower-casing.
+// Locale-independent full Unicode lower-casing, as the page's String.toLowerCase does.
 
 #include <string>
 #include <string_view>

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/app_origin.h"
-#include "linux/automation.h"
 #include "linux/bridge.h"
 #include "linux/code_font.h"
+#include "linux/host_extensions.h"
 #include "linux/navigation_lock.h"
 #include "linux/page_recovery.h"
 #include "linux/process_exit.h"
@@ -50,7 +50,7 @@ Result<std::unique_ptr<HostWindow>> open_window(const config::ApplicationContext
   add_code_font_override(content);
   host->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                             "user-content-manager", content, "is-controlled-by-automation",
-                                            automation_enabled() ? TRUE : FALSE, nullptr));
+                                            host_extensions().controlled_by_automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
   if (!host->view) {
     gtk_widget_destroy(GTK_WIDGET(host->window));

@@ -8,7 +8,7 @@
 #include "core/app_origin.h"
 #include "core/content_policy.h"
 #include "core/mime_type.h"
-#include "linux/bench_hooks.h"
+#include "linux/host_extensions.h"
 
 namespace qw::linux_host {
 namespace {
@@ -44,7 +44,9 @@ void serve(WebKitURISchemeRequest* request, const AssetTable& assets) {
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
   const std::string_view path = app_uri_asset_path(uri);
   if (path.empty()) return finish_not_found(request, "not an app address: " + uri);
-  if (auto bench = bench_asset(path)) return finish_with_content(request, std::move(*bench), "application/octet-stream");
+  if (const auto extra_asset = host_extensions().asset) {
+    if (auto extra = extra_asset(path)) return finish_with_content(request, std::move(*extra), "application/octet-stream");
+  }
   const Asset* asset = find_asset(assets, path);
   if (!asset) return finish_not_found(request, "no such asset: " + std::string(path));
   auto content = asset_content(*asset);

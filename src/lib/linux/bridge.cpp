@@ -7,8 +7,8 @@
 #include "core/app_origin.h"
 #include "core/dispatcher.h"
 #include "core/json_text.h"
-#include "linux/bench_hooks.h"
 #include "linux/bridge_shim.h"
+#include "linux/host_extensions.h"
 #include "linux/host_window.h"
 #include "linux/main_thread.h"
 #include "linux/outstanding_replies.h"
@@ -184,7 +184,7 @@ void reject_outstanding_calls(WebKitWebView* view, std::string_view text) {
 }
 
 bool dispatch_command(CommandCall call) {
-  return dispatch_with({portable_commands(), platform_commands(), bench_commands()}, std::move(call));
+  return dispatch_with({portable_commands(), platform_commands(), host_extensions().commands}, std::move(call));
 }
 
 void install_bridge(WebKitUserContentManager* content, HostWindow& window) {

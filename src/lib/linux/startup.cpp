@@ -13,7 +13,7 @@
 #include "core/host_error.h"
 #include "linux/app_window.h"
 #include "linux/asset_scheme.h"
-#include "linux/automation.h"
+#include "linux/host_extensions.h"
 #include "linux/main_thread.h"
 #include "linux/own_thread.h"
 #include "linux/process_exit.h"
@@ -46,7 +46,7 @@ std::optional<std::string> set_up(RunningApp& app) {
   for (const config::WindowDefinition& definition : app.context.windows) {
     auto window = open_window(app.context, definition, app.web_context);
     if (!window.ok()) return window.error();
-    allow_automation(app.web_context, app.context, *window.value());
+    if (auto opened = host_extensions().window_opened) opened(app.web_context, app.context, *window.value());
     app.windows.push_back(std::move(window.value()));
   }
   return std::nullopt;
@@ -54,7 +54,8 @@ std::optional<std::string> set_up(RunningApp& app) {
 
 }  // namespace
 
-int run() {
+int run(const HostExtensions& extensions) {
+  install_host_extensions(extensions);
   claim_main_thread();
   AssetTable assets = config::compiled_asset_table();
   std::optional<config::ApplicationContext> context;

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pdfHeaderText, defaultPdfName } from '../../../web/ui/main-window.js';
+import { pdfHeaderText, defaultPdfName } from '../../../web/ui/services.js';
 
 test('the PDF takes the Word rules for its name and its page header', () => {
   const cases = [

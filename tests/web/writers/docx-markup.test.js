@@ -12,7 +12,7 @@ import {
   buildHeaderXml,
 } from '../../../web/writers/index.js';
 import { lineUnits, paginate } from '../../../web/engine/layout.js';
-import { templateParts } from '../../../web/writers/docx-template.js';
+import { templateParts } from '../../../web/writers/docx-template-parts.js';
 
 const han = (count) => '汉'.repeat(count);
 const lines = (count) => Array.from({ length: count }, (_, i) => `line ${i + 1}`);

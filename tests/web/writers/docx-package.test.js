@@ -11,7 +11,7 @@ import {
   templateBytes,
   decodeBase64,
 } from '../../../web/writers/index.js';
-import { templateParts } from '../../../web/writers/docx-template.js';
+import { templateParts } from '../../../web/writers/docx-template-parts.js';
 import { paginate } from '../../../web/engine/layout.js';
 
 const lines = (count) => Array.from({ length: count }, (_, i) => `line ${i + 1}`);
@@ -168,7 +168,7 @@ test('the archive keeps the template parts, the template order and UTF-8 without
 });
 
 test('the packed template holds exactly the readable template parts', async () => {
-  // Fails after a template part was edited without running: node tools/pack-docx-template.mjs
+  // Packed from the readable parts as the front-end build packs them for the bundle.
   const zip = await loadTemplate();
   assert.deepEqual(Object.keys(zip.files), templateParts.map(([path]) => path));
   for (const [path, xml] of templateParts) assert.equal(await read(zip, path), xml, path);

@@ -1,5 +1,5 @@
 #pragma once
-// WebDriver automation, switched on only in the test build (QW_AUTOMATION).
+// WebDriver automation for the automation build.
 
 #include <webkit2/webkit2.h>
 
@@ -8,15 +8,7 @@
 
 namespace qw::linux_host {
 
-constexpr bool automation_enabled() {
-#ifdef QW_AUTOMATION
-  return true;
-#else
-  return false;
-#endif
-}
-
-// Lets a WebDriver session drive `window`'s view; does nothing in the shipped build.
+// Lets a WebDriver session drive `window`'s view.
 void allow_automation(WebKitWebContext* web_context, const config::ApplicationContext& context, HostWindow& window);
 
 }  // namespace qw::linux_host

@@ -1,4 +1,4 @@
-#include "linux/bench_hooks.h"
+#include "bench_hooks.h"
 
 #include <charconv>
 #include <cstdint>
@@ -6,7 +6,6 @@
 
 namespace qw::linux_host {
 
-#ifdef QW_AUTOMATION
 namespace {
 
 std::optional<std::size_t> parse_size(std::string_view digits) {
@@ -48,9 +47,5 @@ std::span<const CommandRow> bench_commands() {
   };
   return rows;
 }
-#else
-std::optional<std::string> bench_asset(std::string_view) { return std::nullopt; }
-std::span<const CommandRow> bench_commands() { return {}; }
-#endif
 
 }  // namespace qw::linux_host

@@ -1,10 +1,9 @@
-#include "linux/automation.h"
+#include "automation.h"
 
 #include <string>
 
 namespace qw::linux_host {
 
-#ifdef QW_AUTOMATION
 namespace {
 
 struct AutomationTarget {
@@ -35,8 +34,5 @@ void allow_automation(WebKitWebContext* web_context, const config::ApplicationCo
   auto* target = new AutomationTarget{&window, context.package_version, std::string(context.identity.product_name)};
   g_signal_connect(web_context, "automation-started", G_CALLBACK(on_automation_started), target);
 }
-#else
-void allow_automation(WebKitWebContext*, const config::ApplicationContext&, HostWindow&) {}
-#endif
 
 }  // namespace qw::linux_host
