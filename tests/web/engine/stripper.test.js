@@ -3,9 +3,8 @@ import assert from 'node:assert/strict';
 
 import { languageIndex } from '../../../web/engine/languages.js';
 import {
-  matchBlockComment,
+  longestOpener,
   matchLineComment,
-  matchQuote,
   newStripState,
   stripComments,
   stripLine,
@@ -82,9 +81,9 @@ test('a block opener wins over a line token at the same place, the longest token
   assert.equal(matchLineComment(rules, 'x -', 2), rules[0]);
   assert.equal(matchLineComment(undefined, '--', 0), null);
   const quotes = [{ open: '"' }, { open: '"""' }, { open: '"""' }];
-  assert.equal(matchQuote(quotes, '"""', 0), quotes[1]);
-  assert.equal(matchQuote(quotes, '""', 0), quotes[0]);
-  assert.equal(matchBlockComment(null, '/*', 0), null);
+  assert.equal(longestOpener(quotes, '"""', 0), quotes[1]);
+  assert.equal(longestOpener(quotes, '""', 0), quotes[0]);
+  assert.equal(longestOpener(null, '/*', 0), null);
 });
 
 test('line comment flags decide where a token counts', () => {
@@ -216,7 +215,7 @@ test('each text starts in code: an open comment does not reach the next call', (
 test('stripLine reports comment and protectBlank per line and carries the state', () => {
   const state = newStripState();
   assert.deepEqual(state, {
-    mode: 'code', block: null, string: null, heredoc: null, powershellClose: null,
+    mode: 'code', block: null, string: null, heredoc: null, powershellClose: null, inTag: false,
   });
   const python = profile('python');
   const steps = [
