@@ -95,7 +95,11 @@ const regexLiterals = ['regex-literal'];
 export const languageProfiles = freezeDeep([
   profile('c', ['.c', '.h'], { line: slashes(), block: slashStar(), quotes: cQuotes() }),
   profile('cpp', ['.cpp', '.hpp'], {
-    line: slashes(), block: slashStar(), quotes: cQuotes(), special: 'cpp', scanners: ['cpp-raw-string'],
+    line: slashes(),
+    block: slashStar(),
+    quotes: cQuotes(),
+    special: 'cpp',
+    scanners: ['cpp-raw-string'],
   }),
   profile('csharp', ['.cs'], {
     line: slashes(), block: slashStar(), quotes: cQuotes(), scanners: verbatim,
@@ -156,7 +160,10 @@ export const languageProfiles = freezeDeep([
     scanners: ['php-heredoc'],
   }),
   profile('shell', ['.sh', '.bash', '.zsh', '.ksh'], {
-    line: hashAfterSpace(), quotes: [raw("'"), multiLine('"')], special: 'shell', scanners: ['shell-heredoc'],
+    line: hashAfterSpace(),
+    quotes: [raw("'"), multiLine('"')],
+    special: 'shell',
+    scanners: ['shell-heredoc'],
   }),
   profile('powershell', ['.ps1', '.psm1', '.psd1'], {
     line: hash(),

@@ -226,7 +226,8 @@ export function openHeredoc(kind, line, position, state) {
 
 /** Whether a line inside a here-document is its terminator. */
 export function isHeredocEnd(line, heredoc) {
-  return Object.hasOwn(HEREDOC_FORMS, heredoc.kind) && HEREDOC_FORMS[heredoc.kind].isEnd(line, heredoc);
+  const form = Object.hasOwn(HEREDOC_FORMS, heredoc.kind) ? HEREDOC_FORMS[heredoc.kind] : null;
+  return form !== null && form.isEnd(line, heredoc);
 }
 
 /**
@@ -378,8 +379,22 @@ function regexTextSoFar(line, position, lineScan) {
 }
 
 const scanner = (name, starts, open, extra = undefined) => ({
-  name, starts, open, beforeComments: true, comment: false, ends: null, keepsTextSoFar: false, ...extra,
+  name,
+  starts,
+  open,
+  beforeComments: true,
+  comment: false,
+  ends: null,
+  keepsTextSoFar: false,
+  ...extra,
 });
+
+const heredocScanner = (kind) => scanner(
+  `${kind}-heredoc`,
+  '<',
+  (line, position, state) => openHeredoc(kind, line, position, state),
+  { ends: 'heredoc' },
+);
 
 /**
  * The scanners a profile may name, in the order the code step tries them. `starts`: the
@@ -398,18 +413,17 @@ export const SCANNERS = Object.freeze([
   scanner('rust-character', "'", takeRustQuote),
   scanner('verbatim-string', '@$', openVerbatimString),
   scanner('here-string', '@', (line, position, state, lineScan) => (
-    openHereString(line, position, state, lastNonBlankOf(line, lineScan))), { ends: 'here-string' }),
+    openHereString(line, position, state, lastNonBlankOf(line, lineScan))
+  ), { ends: 'here-string' }),
   scanner('long-comment', '-', openLuaLongComment, { comment: true }),
   scanner('long-string', '[', openLuaLongString),
-  scanner('php-heredoc', '<', (line, position, state) => openHeredoc('php', line, position, state),
-    { ends: 'heredoc' }),
-  scanner('shell-heredoc', '<', (line, position, state) => openHeredoc('shell', line, position, state),
-    { ends: 'heredoc' }),
-  scanner('ruby-heredoc', '<', (line, position, state) => openHeredoc('ruby', line, position, state),
-    { ends: 'heredoc' }),
+  heredocScanner('php'),
+  heredocScanner('shell'),
+  heredocScanner('ruby'),
   scanner('regex-literal', '/', (line, position, state, lineScan) => {
     if (line[position] !== '/') return 0;
-    const literal = scanRegexLiteral(line, position, regexTextSoFar(line, position, lineScan), lineScan.failedRegex);
+    const textSoFar = regexTextSoFar(line, position, lineScan);
+    const literal = scanRegexLiteral(line, position, textSoFar, lineScan.failedRegex);
     return literal === null ? 0 : literal.length;
   }, { beforeComments: false, keepsTextSoFar: true }),
   scanner('markup-tag', '<>', markTag, { beforeComments: false }),

@@ -272,7 +272,8 @@ function codeStep(line, position, profile, machine, state, lineScan, step) {
     return took(step, line.length, true, 'dropped');
   }
   if (runScanners(machine.scannersLater, line, position, state, lineScan, step)) return;
-  const quote = longestOpener(state.inTag ? machine.quotesInTag : machine.quotesOutsideTag, line, position);
+  const quotes = state.inTag ? machine.quotesInTag : machine.quotesOutsideTag;
+  const quote = longestOpener(quotes, line, position);
   if (quote) {
     state.mode = 'string';
     state.string = {

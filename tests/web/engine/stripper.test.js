@@ -150,6 +150,11 @@ test('a profile of its own: absent lists are empty, a quote without escape field
   const source = '"a\\" ; b" ; c\n\'c\\\' ; d\' ; e';
   assert.deepEqual(stripComments(source, own).lines, ['"a\\" ; b"', "'c\\'"]);
   assert.deepEqual(stripComments('x ; y', { id: 'bare' }).lines, ['x ; y']);
+  // Scanners and whole-line rules are named from the rule tables.
+  const named = { ...own, scanners: ['here-string'], wholeLineRules: ['rem-line'] };
+  assert.deepEqual(stripComments('rem x\n@"\n; in\n"@\ny ; c', named).lines, ['@"', '; in', '"@', 'y']);
+  assert.throws(() => stripComments('x', { id: 'typo', scanners: ['heredoc'] }), { message: 'Unknown scanner: heredoc' });
+  assert.throws(() => stripComments('x', { id: 'typo', wholeLineRules: ['rem'] }), { message: 'Unknown whole-line rule: rem' });
 });
 
 test('tokens and delimiters that begin with a character above U+007F are applied', () => {
