@@ -1,6 +1,7 @@
 // Stripping throughput per language family on source files this machine already has
-// (system headers, the Python and Perl libraries, shell scripts, installed JavaScript);
-// then on crafted texts that a scan which searched again at every step would take
+// (system headers, the Python and Perl libraries, shell scripts, installed JavaScript and
+// TypeScript, HTML and XML documentation), and on whole trees with each file's language
+// detected; then on crafted texts that a scan which searched again at every step would take
 // seconds or minutes for, and on one-line minified files of the script extensions that
 // are not tested for minification, each at two sizes to show the time grows with the size.
 // Usage: node bench/strip-throughput.mjs [--before DIR] [--rounds N]
@@ -33,7 +34,10 @@ async function engineAt(root, name) {
   return { name, stripComments, detectLanguage, languageIndex };
 }
 
-/** Files under `roots` whose names end in one of `suffixes`, walked to a bounded size. */
+/**
+ * Files under `roots` whose names end in one of `suffixes` (any name when `suffixes` is
+ * null), walked to a bounded size.
+ */
 function collect(roots, suffixes) {
   const files = [];
   let total = 0;
@@ -49,11 +53,11 @@ function collect(roots, suffixes) {
       if (total >= MAX_BYTES_PER_FAMILY) return;
       const path = join(dir, entry.name);
       if (entry.isDirectory() && depth < 12) walk(path, depth + 1);
-      else if (entry.isFile() && suffixes.some((s) => entry.name.endsWith(s))
+      else if (entry.isFile() && (suffixes === null || suffixes.some((s) => entry.name.endsWith(s)))
         && !entry.name.endsWith('.min.js')) {
         const size = statSync(path).size;
         if (size > 0 && size < 2 * 1024 * 1024) {
-          files.push(new TextDecoder('utf-8').decode(readFileSync(path)));
+          files.push({ path, text: new TextDecoder('utf-8').decode(readFileSync(path)) });
           total += size;
         }
       }
@@ -83,29 +87,42 @@ const families = [
   ['javascript', ['/usr/share/javascript', join(repoRoot, 'node_modules')], ['.js']],
   ['php', ['/usr/share', '/usr/lib'], ['.php']],
   ['cmake', ['/usr/share/cmake-3.25', '/usr/lib'], ['.cmake']],
+  ['typescript', [join(repoRoot, 'node_modules')], ['.ts']],
+  ['html', ['/usr/share/doc', '/usr/share', '/usr/lib'], ['.html', '.htm']],
+  ['xml', ['/usr/share'], ['.xml', '.svg']],
+];
+
+// Whole trees: each file's language detected from its name (and, for four extensions,
+// its text), files without a profile left out.
+const trees = [
+  ['system headers', ['/usr/include']],
+  ['node_modules', [join(repoRoot, 'node_modules')]],
+  ['this checkout', [join(repoRoot, 'web'), join(repoRoot, 'src'), join(repoRoot, 'tests'), join(repoRoot, 'bench')]],
 ];
 
 /**
  * MB/s of each engine over the files, median of `rounds` rounds of about `budget`
  * seconds each, the engines alternating round by round; and the load of every round.
  */
-function throughput(engines, id, files, bytes, budget, rounds) {
+function throughput(engines, profileOf, files, bytes, budget, rounds) {
   const rates = new Map(engines.map((engine) => [engine, []]));
   const loads = [];
+  const work = new Map(engines.map((engine) => [
+    engine, files.map(({ path, text }) => ({ text, profile: profileOf(engine, path, text) })),
+  ]));
   let kept = 0;
   for (const engine of engines) {
-    const profile = engine.languageIndex.byId.get(id);
     kept = 0;
-    for (const text of files) kept += engine.stripComments(text, profile).lines.length; // warm-up
+    for (const { text, profile } of work.get(engine)) kept += engine.stripComments(text, profile).lines.length; // warm-up
   }
   for (let round = 0; round < rounds; round += 1) {
     for (const engine of inRoundOrder(engines, round)) {
-      const profile = engine.languageIndex.byId.get(id);
+      const texts = work.get(engine);
       let passes = 0;
       const start = process.hrtime.bigint();
       let elapsed = 0;
       while (elapsed < budget) {
-        for (const text of files) engine.stripComments(text, profile);
+        for (const { text, profile } of texts) engine.stripComments(text, profile);
         passes += 1;
         elapsed = seconds(start);
       }
@@ -197,6 +214,13 @@ function growthHeader(engines) {
   return `${''.padEnd(52)} ${'MB'.padStart(5)} ${cells.join(' |')} ${'kept units'.padStart(10)}`;
 }
 
+function printThroughput(label, files, bytes, { rates, kept, loads }) {
+  console.log(
+    `${label.padEnd(14)} ${String(files.length).padStart(6)} ${column(bytes / 1e6, 6)} `
+      + `${rates.map((rate) => column(rate, 7)).join(' ')} ${String(kept).padStart(12)}  load ${loads.join(' ')}`,
+  );
+}
+
 const options = parseArguments(process.argv.slice(2));
 const [budget, craftedMb, minifiedMb] = [
   Number(options.positional[0] ?? 1), Number(options.positional[1] ?? 1), Number(options.positional[2] ?? 5),
@@ -207,18 +231,24 @@ const names = engines.map((e) => e.name).join(', ');
 
 console.log(`node ${process.version}; engines: ${names}; ${options.rounds} rounds`);
 console.log(`\nsource files, median MB/s of rounds of ${budget} s`);
-console.log(`family      files     MB ${engines.map((e) => e.name.padStart(8)).join('')}   kept lines`);
+console.log(`family          files     MB ${engines.map((e) => e.name.padStart(8)).join('')}   kept lines`);
 for (const [id, roots, suffixes] of families) {
   const { files, bytes } = collect(roots, suffixes);
   if (files.length === 0) {
     console.log(`${id.padEnd(10)}  (no files found)`);
     continue;
   }
-  const { rates, kept, loads } = throughput(engines, id, files, bytes, budget, options.rounds);
-  console.log(
-    `${id.padEnd(10)} ${String(files.length).padStart(6)} ${column(bytes / 1e6, 6)} `
-      + `${rates.map((rate) => column(rate, 7)).join(' ')} ${String(kept).padStart(12)}  load ${loads.join(' ')}`,
-  );
+  const byId = (engine) => engine.languageIndex.byId.get(id);
+  printThroughput(id, files, bytes, throughput(engines, byId, files, bytes, budget, options.rounds));
+}
+
+console.log(`\nwhole trees, languages detected, median MB/s of rounds of ${budget} s`);
+for (const [label, roots] of trees) {
+  const all = collect(roots, null);
+  const files = all.files.filter(({ path, text }) => engines[0].detectLanguage(path, text) !== null);
+  const bytes = files.reduce((sum, { text }) => sum + Buffer.byteLength(text), 0);
+  const detected = (engine, path, text) => engine.detectLanguage(path, text);
+  printThroughput(label, files, bytes, throughput(engines, detected, files, bytes, budget, options.rounds));
 }
 
 console.log(`\ncrafted texts, ${craftedMb} MB each (ASCII: one code unit a byte); ratio = whole / half`);

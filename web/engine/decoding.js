@@ -278,16 +278,31 @@ export function decodeText(bytes, options = {}) {
   return decoded(tryDecode("utf-8", bytes, false), "utf-8", true, false);
 }
 
+const beyondAscii = /[^\x00-\x7f]/;
+const beyondByte = /[^\x00-\xff]/;
+
+/**
+ * The content as the rest of admission takes it: bytes, or a text of code units below
+ * 0x80. A text with other code units is made into the bytes it stands for, one a code
+ * unit; one with a code unit above 0xFF stands for none and is refused.
+ */
+function admissibleContent(content) {
+  if (!isAsciiText(content) || !beyondAscii.test(content)) return content;
+  if (beyondByte.test(content)) throw new Error("the content is a text with a character that is no byte");
+  return Uint8Array.from(content, (character) => character.charCodeAt(0));
+}
+
 /**
  * Decides whether one file is source text and, when it is, gives its decoded text.
- * `bytes` may be the text of bytes below 0x80, with the same outcome as those bytes.
+ * `content` may be a text, with the outcome of the bytes of its code units.
  * @param {{ path: string, bytes: Uint8Array | string, encoding?: string }} input
  * @returns {{ skip: true, reason: string, encoding?: string } | { skip: false, text: string, encoding: string, hadErrors: false }}
  */
-export function admitFile({ path, bytes, encoding }) {
+export function admitFile({ path, bytes: content, encoding }) {
   if (isSourceMap(path)) return { skip: true, reason: "source map" };
   if (isMinifiedName(path)) return { skip: true, reason: "minified file name" };
   if (hasBinaryExtension(path)) return { skip: true, reason: "binary extension" };
+  const bytes = admissibleContent(content);
   if (!detectBom(bytes) && looksBinary(bytes)) return { skip: true, reason: "binary content" };
   const result = decodeText(bytes, { encoding });
   if (result.hadErrors) {

@@ -11,13 +11,11 @@ export {
 } from './languages.js';
 
 // comment and blank-line stripper
+export { stripComments, newStripState, stripLine, matchLineComment, longestOpener } from './stripper.js';
 export {
-  stripComments, newStripState, stripLine, matchLineComment, matchBlockComment, matchQuote,
-} from './stripper.js';
-export {
-  matchWholeLineComment, openCppRawString, openRustRawString, openVerbatimString,
-  openHereString, openLuaLongBracket, openHeredoc, isHeredocEnd, regexAllowedAfter,
-  scanRegexLiteral,
+  matchWholeLineComment, openCppRawString, openRustRawString, takeRustQuote, openVerbatimString,
+  openHereString, openLuaLongComment, openLuaLongString, openHeredoc, isHeredocEnd, markTag,
+  regexAllowedAfter, scanRegexLiteral, SCANNERS,
 } from './stripper-rules.js';
 
 // text decoding and file admission

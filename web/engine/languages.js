@@ -62,8 +62,18 @@ const hashAtLineStart = () => [lineComment('#', { lineStartOnly: true })];
 const dashes = () => [lineComment('--')];
 const cQuotes = () => [plain('"'), plain("'")];
 const markupQuotes = () => [multiLine('"'), multiLine("'")];
+// Quotes of attribute values: they open a string only inside a markup tag.
+const attribute = (d) => quoteRule(d, d, { multiline: true, insideTag: true });
+const attributeQuotes = () => [attribute('"'), attribute("'")];
 
+/**
+ * A profile: its comment and quote rules, the tag of its further rules, and by name (from
+ * the tables of stripper-rules.js) the scanners the code step tries and the rules that
+ * make a whole line a comment.
+ */
 function profile(id, extensions, rules, filenames = []) {
+  const scanners = rules.scanners ?? [];
+  const wholeLineRules = rules.wholeLines ?? [];
   return {
     id,
     extensions,
@@ -72,27 +82,38 @@ function profile(id, extensions, rules, filenames = []) {
     blockComments: rules.block ?? [],
     quotes: rules.quotes,
     special: rules.special ?? null,
-    verbatimQuotes: rules.verbatimQuotes ?? false,
-    fixedForm: rules.fixedForm ?? false,
+    verbatimQuotes: scanners.includes('verbatim-string'),
+    fixedForm: wholeLineRules.includes('fixed-form'),
+    scanners,
+    wholeLineRules,
   };
 }
+
+const verbatim = ['verbatim-string'];
+const regexLiterals = ['regex-literal'];
 
 export const languageProfiles = freezeDeep([
   profile('c', ['.c', '.h'], { line: slashes(), block: slashStar(), quotes: cQuotes() }),
   profile('cpp', ['.cpp', '.hpp'], {
-    line: slashes(), block: slashStar(), quotes: cQuotes(), special: 'cpp',
+    line: slashes(),
+    block: slashStar(),
+    quotes: cQuotes(),
+    special: 'cpp',
+    scanners: ['cpp-raw-string'],
   }),
   profile('csharp', ['.cs'], {
-    line: slashes(), block: slashStar(), quotes: cQuotes(), verbatimQuotes: true,
+    line: slashes(), block: slashStar(), quotes: cQuotes(), scanners: verbatim,
   }),
   profile('java', ['.java'], {
     line: slashes(), block: slashStar(), quotes: [multiLine('"""'), ...cQuotes()],
   }),
   profile('javascript', ['.js', '.jsx', '.mjs', '.cjs', '.wpy'], {
     line: slashes(), block: slashStar(), quotes: [multiLine(GRAVE), ...cQuotes()], special: 'js',
+    scanners: regexLiterals,
   }),
   profile('typescript', ['.ts', '.tsx'], {
     line: slashes(), block: slashStar(), quotes: [multiLine(GRAVE), ...cQuotes()], special: 'js',
+    scanners: regexLiterals,
   }),
   profile('kotlin', ['.kt', '.kts'], {
     line: slashes(), block: slashStar(true), quotes: [multiLine('"""'), ...cQuotes()],
@@ -113,36 +134,57 @@ export const languageProfiles = freezeDeep([
     block: slashStar(),
     quotes: [multiLine('"""'), multiLine("'''"), ...cQuotes()],
     special: 'js',
+    scanners: regexLiterals,
   }),
   profile('python', ['.py'], {
     line: hash(), quotes: [multiLine('"""'), multiLine("'''"), ...cQuotes()], special: 'python',
   }),
-  profile('ruby', ['.rb'], { line: hash(), quotes: markupQuotes(), special: 'ruby' }),
+  profile('ruby', ['.rb'], {
+    line: hash(),
+    quotes: markupQuotes(),
+    special: 'ruby',
+    scanners: ['ruby-heredoc'],
+    wholeLines: ['begin-block'],
+  }),
   profile('perl', ['.pl', '.pm'], {
-    line: [lineComment('#', { notAfter: '$' })], quotes: markupQuotes(), special: 'perl',
+    line: [lineComment('#', { notAfter: '$' })],
+    quotes: markupQuotes(),
+    special: 'perl',
+    wholeLines: ['perl-documentation'],
   }),
   profile('php', ['.php'], {
     line: [lineComment('//'), lineComment('#', { whitespaceBefore: true })],
     block: slashStar(),
     quotes: [multiLine('"'), multiLine("'"), multiLine(GRAVE)],
     special: 'php',
+    scanners: ['php-heredoc'],
   }),
   profile('shell', ['.sh', '.bash', '.zsh', '.ksh'], {
-    line: hashAfterSpace(), quotes: [raw("'"), multiLine('"')], special: 'shell',
+    line: hashAfterSpace(),
+    quotes: [raw("'"), multiLine('"')],
+    special: 'shell',
+    scanners: ['shell-heredoc'],
   }),
   profile('powershell', ['.ps1', '.psm1', '.psd1'], {
     line: hash(),
     block: [blockComment('<#', '#>')],
     quotes: [doubled("'"), multiLineGraveEscape('"')],
     special: 'powershell',
+    scanners: ['here-string'],
   }),
   profile('go', ['.go'], {
     line: slashes(), block: slashStar(), quotes: [raw(GRAVE), ...cQuotes()], special: 'go',
   }),
   profile('rust', ['.rs'], {
-    line: slashes(), block: slashStar(true), quotes: [plain('"')], special: 'rust',
+    line: slashes(),
+    block: slashStar(true),
+    quotes: [plain('"')],
+    special: 'rust',
+    scanners: ['rust-raw-string', 'rust-character'],
   }),
-  profile('lua', ['.lua'], { line: dashes(), quotes: markupQuotes(), special: 'lua' }),
+  profile('lua', ['.lua'], {
+    line: dashes(), quotes: markupQuotes(), special: 'lua', scanners: ['long-comment', 'long-string'],
+  }),
   profile('sql', ['.sql', '.pls', '.plsql', '.pks', '.pkb', '.pck'], {
     line: [lineComment('--'), lineComment('#', { whitespaceBefore: true })],
     block: slashStar(),
@@ -150,7 +192,10 @@ export const languageProfiles = freezeDeep([
   }),
   profile('ada', ['.adb', '.ads'], { line: dashes(), quotes: [doubled('"')] }),
   profile('cobol', ['.cob', '.cbl', '.cobol', '.cpy'], {
-    line: [lineComment('*>')], quotes: [doubled('"'), doubled("'")], special: 'cobol',
+    line: [lineComment('*>')],
+    quotes: [doubled('"'), doubled("'")],
+    special: 'cobol',
+    wholeLines: ['cobol-indicator'],
   }),
   profile('fortran', ['.f90', '.f95', '.f03', '.f08', '.f18'], {
     line: [lineComment('!')], quotes: [doubled('"'), doubled("'")], special: 'fortran',
@@ -159,13 +204,13 @@ export const languageProfiles = freezeDeep([
     line: [lineComment('!')],
     quotes: [doubled('"'), doubled("'")],
     special: 'fortran',
-    fixedForm: true,
+    wholeLines: ['fixed-form'],
   }),
   profile('fsharp', ['.fs', '.fsi', '.fsx'], {
     line: slashes(),
     block: [blockComment('(*', '*)', true)],
     quotes: [multiLine('"'), plain("'")],
-    verbatimQuotes: true,
+    scanners: verbatim,
   }),
   profile('haskell', ['.hs', '.lhs', '.hsc', '.hs-boot'], {
     line: dashes(), block: [blockComment('{-', '-}', true)], quotes: [multiLine('"'), plain("'")],
@@ -186,10 +231,13 @@ export const languageProfiles = freezeDeep([
   }),
   profile('r', ['.r'], { line: hash(), quotes: markupQuotes() }),
   profile('matlab', ['.m', '.mlx'], {
-    line: [lineComment('%')], quotes: [doubled("'"), multiLine('"')], special: 'matlab',
+    line: [lineComment('%')],
+    quotes: [doubled("'"), multiLine('"')],
+    special: 'matlab',
+    wholeLines: ['percent-brace-block'],
   }),
   profile('objective-c', ['.mm'], {
-    line: slashes(), block: slashStar(), quotes: cQuotes(), verbatimQuotes: true,
+    line: slashes(), block: slashStar(), quotes: cQuotes(), scanners: verbatim,
   }),
   profile('verilog', ['.v', '.sv', '.vh', '.svh'], {
     line: slashes(), block: slashStar(), quotes: [plain('"')],
@@ -205,18 +253,18 @@ export const languageProfiles = freezeDeep([
     quotes: [doubled("'")],
   }),
   profile('vb', ['.vb', '.vbs', '.vbhtml', '.bas', '.cls', '.frm'], {
-    line: [lineComment("'")], quotes: [doubled('"')], special: 'vb',
+    line: [lineComment("'")], quotes: [doubled('"')], special: 'vb', wholeLines: ['rem-line'],
   }),
   profile('solidity', ['.sol'], { line: slashes(), block: slashStar(), quotes: cQuotes() }),
   profile('proto', ['.proto'], { line: slashes(), block: slashStar(), quotes: cQuotes() }),
   profile('html', ['.html', '.htm', '.xhtml'], {
-    block: [blockComment('<!--', '-->')], quotes: markupQuotes(),
+    block: [blockComment('<!--', '-->')], quotes: attributeQuotes(), scanners: ['markup-tag'],
   }),
   profile('xml', ['.xml', '.xsd', '.xsl', '.xslt', '.svg'], {
     block: [blockComment('<!--', '-->')], quotes: markupQuotes(),
   }),
   profile('html-mixed', ['.vue', '.svelte', '.astro'], {
-    block: [blockComment('<!--', '-->')], quotes: markupQuotes(),
+    block: [blockComment('<!--', '-->')], quotes: attributeQuotes(), scanners: ['markup-tag'],
   }),
   profile('css', ['.css'], { block: slashStar(), quotes: markupQuotes() }),
   profile('less', ['.less'], { line: slashes(), block: slashStar(), quotes: markupQuotes() }),

@@ -1,13 +1,13 @@
-// Language-specific recognisers the stripper calls at fixed points of its scan. Each
-// decides on its own line alone. An opener either declines (null) or sets the state and
-// answers `{ text, consumed }`: the text to add and how many code units it took.
+// Language-specific rules of the stripper, as tables that a profile names: the scanners the
+// code step tries, the rules that make a whole line a comment, the end tests of the
+// comment-block modes and the forms of here-documents. Each rule decides on its own line
+// alone. A scanner either declines (0) or sets the state and answers how many code units
+// it took.
 
 import {
   WHITE_SPACE_CLASS, isAsciiLetter, isWhiteSpace, isWordChar, lastNonBlankIndex, trimWhiteSpace,
 } from './characters.js';
 import { keptIndexOf, newKeptSearch } from './kept-search.js';
-
-const COMMENT_LINE = Object.freeze({ text: '', comment: true });
 
 const endsWord = (line, index) => index >= line.length || !isWordChar(line[index]);
 
@@ -23,55 +23,59 @@ function openString(state, open, close, doubled = false) {
   state.string = { open, close, escape: null, multiline: true, doubled };
 }
 
-/**
- * Comment lines recognised by how the line starts, tried on a line that begins in code.
- * Answers an empty comment line or null; may enter a comment-block mode.
- */
-export function matchWholeLineComment(line, profile, state) {
-  if (profile.fixedForm && (line[0] === 'C' || line[0] === 'c' || line[0] === '*')) {
-    return COMMENT_LINE;
+function perlDocumentation(line) {
+  if ((line.startsWith('__END__') && endsWord(line, 7))
+    || (line.startsWith('__DATA__') && endsWord(line, 8))) {
+    return 'perl-end';
   }
-  switch (profile.special) {
-    case 'cobol':
-      return line.length > 6 && (line[6] === '*' || line[6] === '/') ? COMMENT_LINE : null;
-    case 'vb': {
-      const start = indentOf(line);
-      const isRem = line.slice(start, start + 3).toLowerCase() === 'rem' && endsWord(line, start + 3);
-      return isRem ? COMMENT_LINE : null;
-    }
-    case 'ruby':
-      if (!line.startsWith('=begin')) return null;
-      state.mode = 'ruby-block';
-      return COMMENT_LINE;
-    case 'perl':
-      if ((line.startsWith('__END__') && endsWord(line, 7))
-        || (line.startsWith('__DATA__') && endsWord(line, 8))) {
-        state.mode = 'perl-end';
-        return COMMENT_LINE;
-      }
-      if (line.startsWith('=cut') && endsWord(line, 4)) return COMMENT_LINE;
-      if (line[0] === '=' && line.length > 1 && isAsciiLetter(line[1])) {
-        state.mode = 'perl-pod';
-        return COMMENT_LINE;
-      }
-      return null;
-    case 'matlab':
-      if (!line.startsWith('%{', indentOf(line))) return null;
-      state.mode = 'matlab-block';
-      return COMMENT_LINE;
-    default:
-      return null;
-  }
+  if (line.startsWith('=cut') && endsWord(line, 4)) return 'code';
+  if (line[0] === '=' && line.length > 1 && isAsciiLetter(line[1])) return 'perl-pod';
+  return null;
 }
 
-/** Whether a line that begins in a comment-block mode ends that mode. */
-export function endsCommentBlock(mode, line) {
-  switch (mode) {
-    case 'ruby-block': return line.startsWith('=end');
-    case 'perl-pod': return line.startsWith('=cut');
-    case 'matlab-block': return line.startsWith('%}', indentOf(line));
-    default: return false;
+/**
+ * Rules that make a line beginning in code a comment line by how it starts, in the order
+ * they are tried. Each answers the mode the next line begins in, or null when the line is
+ * not such a comment.
+ */
+const WHOLE_LINE_RULES = Object.freeze([
+  ['fixed-form', (line) => (line[0] === 'C' || line[0] === 'c' || line[0] === '*' ? 'code' : null)],
+  ['cobol-indicator', (line) => (line.length > 6 && (line[6] === '*' || line[6] === '/') ? 'code' : null)],
+  ['rem-line', (line) => {
+    const start = indentOf(line);
+    return line.slice(start, start + 3).toLowerCase() === 'rem' && endsWord(line, start + 3) ? 'code' : null;
+  }],
+  ['begin-block', (line) => (line.startsWith('=begin') ? 'ruby-block' : null)],
+  ['perl-documentation', perlDocumentation],
+  ['percent-brace-block', (line) => (line.startsWith('%{', indentOf(line)) ? 'matlab-block' : null)],
+]);
+
+/** Whether a line that begins in a comment-block mode ends that mode; `perl-end` never ends. */
+export const COMMENT_BLOCK_ENDS = Object.freeze({
+  'ruby-block': (line) => line.startsWith('=end'),
+  'perl-pod': (line) => line.startsWith('=cut'),
+  'matlab-block': (line) => line.startsWith('%}', indentOf(line)),
+  'perl-end': () => false,
+});
+
+/** The whole-line rules `names` asks for, in the order they are tried. */
+export function wholeLineRulesOf(names) {
+  return pickInOrder(WHOLE_LINE_RULES, names, 'whole-line rule').map(([, rule]) => rule);
+}
+
+/**
+ * Whether `line`, beginning in code, is a comment line by one of `rules`; the rule that
+ * takes it may enter a comment-block mode.
+ */
+export function matchWholeLineComment(line, rules, state) {
+  for (let index = 0; index < rules.length; index += 1) {
+    const mode = rules[index](line);
+    if (mode !== null) {
+      state.mode = mode;
+      return true;
+    }
   }
+  return false;
 }
 
 /**
@@ -79,13 +83,12 @@ export function endsCommentBlock(mode, line) {
  * the search for `(` between the calls for one line.
  */
 export function openCppRawString(line, position, state, parens = newKeptSearch()) {
-  if (!line.startsWith('R"', position)) return null;
+  if (!line.startsWith('R"', position)) return 0;
   const paren = keptIndexOf(parens, line, '(', position + 2);
-  if (paren < 0) return null;
+  if (paren < 0) return 0;
   const delimiter = line.slice(position + 2, paren);
-  const text = line.slice(position, paren + 1);
-  openString(state, text, `)${delimiter}"`);
-  return { text, consumed: text.length };
+  openString(state, line.slice(position, paren + 1), `)${delimiter}"`);
+  return paren + 1 - position;
 }
 
 const RUST_RAW_OPENER = /b?r(#*)"/y;
@@ -93,12 +96,12 @@ const RUST_RAW_OPENER = /b?r(#*)"/y;
 /** Rust `r"`, `r#"`…, `br"`: closed by a quote and as many `#`. */
 export function openRustRawString(line, position, state) {
   const ch = line[position];
-  if (ch !== 'r' && ch !== 'b') return null;
+  if (ch !== 'r' && ch !== 'b') return 0;
   RUST_RAW_OPENER.lastIndex = position;
   const found = RUST_RAW_OPENER.exec(line);
-  if (!found) return null;
+  if (!found) return 0;
   openString(state, found[0], `"${found[1]}`);
-  return { text: found[0], consumed: found[0].length };
+  return found[0].length;
 }
 
 /**
@@ -106,26 +109,23 @@ export function openRustRawString(line, position, state) {
  * (a lifetime) takes the `'` alone. A `'` never opens a string there.
  */
 export function takeRustQuote(line, position) {
+  if (line[position] !== "'") return 0;
   const next = line[position + 1];
-  let length = 1;
-  if (next === '\\' && position + 2 < line.length && line[position + 3] === "'") length = 4;
-  else if (next !== undefined && next !== "'" && next !== '\\' && line[position + 2] === "'") {
-    length = 3;
-  }
-  return { text: line.slice(position, position + length), consumed: length };
+  if (next === '\\' && position + 2 < line.length && line[position + 3] === "'") return 4;
+  if (next !== undefined && next !== "'" && next !== '\\' && line[position + 2] === "'") return 3;
+  return 1;
 }
 
 const VERBATIM_OPENERS = ['$@"', '@$"', '@"'];
 
 /** `@"`, `$@"`, `@$"`: no escapes, `""` stands for a quote, may span lines. */
-export function openVerbatimString(line, position, profile, state) {
-  if (!profile.verbatimQuotes) return null;
+export function openVerbatimString(line, position, state) {
   const ch = line[position];
-  if (ch !== '@' && ch !== '$') return null;
+  if (ch !== '@' && ch !== '$') return 0;
   const opener = VERBATIM_OPENERS.find((candidate) => line.startsWith(candidate, position));
-  if (!opener) return null;
+  if (!opener) return 0;
   openString(state, opener, '"', true);
-  return { text: opener, consumed: opener.length };
+  return opener.length;
 }
 
 /**
@@ -133,36 +133,37 @@ export function openVerbatimString(line, position, profile, state) {
  * caller may hand in the line's `lastNonBlankIndex`, worked out once for the line.
  */
 export function openHereString(line, position, state, lastNonBlank = lastNonBlankIndex(line)) {
-  if (line[position] !== '@') return null;
+  if (line[position] !== '@') return 0;
   const quote = line[position + 1];
-  if (quote !== '"' && quote !== "'") return null;
-  if (lastNonBlank >= position + 2) return null;
+  if (quote !== '"' && quote !== "'") return 0;
+  if (lastNonBlank >= position + 2) return 0;
   state.mode = 'powershell-here';
   state.powershellClose = `${quote}@`;
-  const text = line.slice(position);
-  return { text, consumed: text.length };
+  return line.length - position;
 }
 
 const LUA_LONG_COMMENT = /--\[(=*)\[/y;
 const LUA_LONG_STRING = /\[(=*)\[/y;
 
-/** Lua `--[==[ … ]==]` comments and `[==[ … ]==]` strings; `comment` says which. */
-export function openLuaLongBracket(line, position, state) {
-  const ch = line[position];
-  if (ch === '-') {
-    LUA_LONG_COMMENT.lastIndex = position;
-    const found = LUA_LONG_COMMENT.exec(line);
-    if (!found) return null;
-    state.mode = 'block';
-    state.block = { open: found[0], close: `]${found[1]}]`, nested: false, depth: 1 };
-    return { text: '', consumed: found[0].length, comment: true };
-  }
-  if (ch !== '[') return null;
+/** Lua `--[==[ … ]==]`: a comment closed by the same brackets and `=`s. */
+export function openLuaLongComment(line, position, state) {
+  if (line[position] !== '-') return 0;
+  LUA_LONG_COMMENT.lastIndex = position;
+  const found = LUA_LONG_COMMENT.exec(line);
+  if (!found) return 0;
+  state.mode = 'block';
+  state.block = { open: found[0], close: `]${found[1]}]`, nested: false, depth: 1 };
+  return found[0].length;
+}
+
+/** Lua `[==[ … ]==]`: a string closed by the same brackets and `=`s. */
+export function openLuaLongString(line, position, state) {
+  if (line[position] !== '[') return 0;
   LUA_LONG_STRING.lastIndex = position;
   const found = LUA_LONG_STRING.exec(line);
-  if (!found) return null;
+  if (!found) return 0;
   openString(state, found[0], `]${found[1]}]`);
-  return { text: found[0], consumed: found[0].length, comment: false };
+  return found[0].length;
 }
 
 const IDENTIFIER = '[A-Za-z_][A-Za-z0-9_]*';
@@ -173,58 +174,78 @@ const SHELL_HEREDOC = new RegExp(
 );
 const RUBY_HEREDOC = new RegExp(`<<([-~]?)(?:(${IDENTIFIER})|(['"])(${IDENTIFIER})\\3)`, 'y');
 
-function matchHeredocOpener(line, position, special) {
-  switch (special) {
-    case 'php': {
-      PHP_HEREDOC.lastIndex = position;
-      const found = PHP_HEREDOC.exec(line);
-      return found && { delimiter: found[1], kind: 'php', stripTabs: false };
-    }
-    case 'shell': {
+function matchAt(pattern, line, position) {
+  pattern.lastIndex = position;
+  return pattern.exec(line);
+}
+
+/**
+ * The forms of here-documents: `opener` answers the delimiter and whether leading tabs
+ * are stripped, or null; `isEnd` tests a line inside the here-document.
+ */
+const HEREDOC_FORMS = Object.freeze({
+  php: {
+    opener(line, position) {
+      const found = matchAt(PHP_HEREDOC, line, position);
+      return found && { delimiter: found[1], stripTabs: false };
+    },
+    isEnd(line, { delimiter }) {
+      const trimmed = trimWhiteSpace(line);
+      return trimmed === delimiter || trimmed === `${delimiter};`;
+    },
+  },
+  shell: {
+    opener(line, position) {
       // `<<<` is a here-string: neither its first nor its second `<` opens anything.
       if (line.startsWith('<<<', position) || (position > 0 && line.startsWith('<<<', position - 1))) {
         return null;
       }
-      SHELL_HEREDOC.lastIndex = position;
-      const found = SHELL_HEREDOC.exec(line);
-      return found && { delimiter: found[2] ?? found[4], kind: 'shell', stripTabs: found[1] === '-' };
-    }
-    case 'ruby': {
-      RUBY_HEREDOC.lastIndex = position;
-      const found = RUBY_HEREDOC.exec(line);
-      return found && { delimiter: found[2] ?? found[4], kind: 'ruby', stripTabs: found[1] !== '' };
-    }
-    default:
-      return null;
-  }
-}
+      const found = matchAt(SHELL_HEREDOC, line, position);
+      return found && { delimiter: found[2] ?? found[4], stripTabs: found[1] === '-' };
+    },
+    isEnd: (line, { delimiter, stripTabs }) => (stripTabs ? line.replace(/^\t+/, '') : line) === delimiter,
+  },
+  ruby: {
+    opener(line, position) {
+      const found = matchAt(RUBY_HEREDOC, line, position);
+      return found && { delimiter: found[2] ?? found[4], stripTabs: found[1] !== '' };
+    },
+    isEnd: (line, { delimiter }) => trimWhiteSpace(line) === delimiter,
+  },
+});
 
-/** Here-documents of PHP (`<<<`), shell (`<<`, `<<-`) and Ruby (`<<`, `<<-`, `<<~`). */
-export function openHeredoc(line, position, profile, state) {
-  if (line[position] !== '<' || line[position + 1] !== '<') return null;
-  const heredoc = matchHeredocOpener(line, position, profile.special);
-  if (!heredoc) return null;
+/** A here-document of the form `kind` opened at `position`: it takes the rest of the line. */
+export function openHeredoc(kind, line, position, state) {
+  if (line[position] !== '<' || line[position + 1] !== '<') return 0;
+  const found = HEREDOC_FORMS[kind].opener(line, position);
+  if (!found) return 0;
   state.mode = 'heredoc';
-  state.heredoc = heredoc;
-  const text = line.slice(position);
-  return { text, consumed: text.length };
+  state.heredoc = { delimiter: found.delimiter, kind, stripTabs: found.stripTabs };
+  return line.length - position;
 }
 
 /** Whether a line inside a here-document is its terminator. */
 export function isHeredocEnd(line, heredoc) {
-  const { delimiter } = heredoc;
-  switch (heredoc.kind) {
-    case 'php': {
-      const trimmed = trimWhiteSpace(line);
-      return trimmed === delimiter || trimmed === `${delimiter};`;
-    }
-    case 'ruby':
-      return trimWhiteSpace(line) === delimiter;
-    case 'shell':
-      return (heredoc.stripTabs ? line.replace(/^\t+/, '') : line) === delimiter;
-    default:
-      return false;
+  const form = Object.hasOwn(HEREDOC_FORMS, heredoc.kind) ? HEREDOC_FORMS[heredoc.kind] : null;
+  return form !== null && form.isEnd(line, heredoc);
+}
+
+/**
+ * Markup tags: a `<` followed by a letter, `/`, `!` or `?` opens a tag and a `>` closes
+ * it. Only inside a tag do the quotes of attribute values open strings; what stands
+ * between tags is text. Answers 1 (the character is code) or 0.
+ */
+export function markTag(line, position, state) {
+  const ch = line[position];
+  if (ch === '>') {
+    state.inTag = false;
+    return 1;
   }
+  if (ch !== '<' || position + 1 >= line.length) return 0;
+  const next = line[position + 1];
+  if (!isAsciiLetter(next) && next !== '/' && next !== '!' && next !== '?') return 0;
+  state.inTag = true;
+  return 1;
 }
 
 const REGEX_AFTER_CHARACTERS = new Set('([{=,:;!&|?+-*%~^<>');
@@ -332,4 +353,83 @@ export function scanRegexLiteral(line, position, textSoFar, failed = null) {
     failed.inClass = false;
   }
   return null;
+}
+
+/**
+ * The entries of `table` (pairs or records led by their name) that `names` asks for, in
+ * the table's order; a name the table lacks is refused.
+ */
+function pickInOrder(table, names, what) {
+  const nameOf = (entry) => (Array.isArray(entry) ? entry[0] : entry.name);
+  for (const name of names) {
+    if (!table.some((entry) => nameOf(entry) === name)) throw new Error(`Unknown ${what}: ${name}`);
+  }
+  return table.filter((entry) => names.includes(nameOf(entry)));
+}
+
+/** The line's last non-blank index, worked out the first time a scanner asks for it. */
+function lastNonBlankOf(line, lineScan) {
+  if (lineScan.lastNonBlank === null) lineScan.lastNonBlank = lastNonBlankIndex(line);
+  return lineScan.lastNonBlank;
+}
+
+/** What the `js` literal rule needs of the text kept so far on the line, at `position`. */
+function regexTextSoFar(line, position, lineScan) {
+  return regexContextAfter(lineScan.regexContext, line.slice(lineScan.keptFrom, position));
+}
+
+const scanner = (name, starts, open, extra = undefined) => ({
+  name,
+  starts,
+  open,
+  beforeComments: true,
+  comment: false,
+  ends: null,
+  keepsTextSoFar: false,
+  ...extra,
+});
+
+const heredocScanner = (kind) => scanner(
+  `${kind}-heredoc`,
+  '<',
+  (line, position, state) => openHeredoc(kind, line, position, state),
+  { ends: 'heredoc' },
+);
+
+/**
+ * The scanners a profile may name, in the order the code step tries them. `starts`: the
+ * characters at which one can take the position. `beforeComments`: tried before the
+ * comment rules, else after them and before the quotes. `comment`: what it takes is a
+ * comment. `ends`: it takes the rest of the line, which ends there, its blank text kept
+ * (`here-string`) or not (`heredoc`). `keepsTextSoFar`: it reads the text kept so far.
+ * `open` gets the line, the position, the state and the stripper's record of the line's
+ * scan (searches kept for the line, where the kept text began) and answers how many code
+ * units it took, 0 when it declines.
+ */
+export const SCANNERS = Object.freeze([
+  scanner('cpp-raw-string', 'R', (line, position, state, lineScan) => (
+    openCppRawString(line, position, state, lineScan.parens))),
+  scanner('rust-raw-string', 'rb', openRustRawString),
+  scanner('rust-character', "'", takeRustQuote),
+  scanner('verbatim-string', '@$', openVerbatimString),
+  scanner('here-string', '@', (line, position, state, lineScan) => (
+    openHereString(line, position, state, lastNonBlankOf(line, lineScan))
+  ), { ends: 'here-string' }),
+  scanner('long-comment', '-', openLuaLongComment, { comment: true }),
+  scanner('long-string', '[', openLuaLongString),
+  heredocScanner('php'),
+  heredocScanner('shell'),
+  heredocScanner('ruby'),
+  scanner('regex-literal', '/', (line, position, state, lineScan) => {
+    if (line[position] !== '/') return 0;
+    const textSoFar = regexTextSoFar(line, position, lineScan);
+    const literal = scanRegexLiteral(line, position, textSoFar, lineScan.failedRegex);
+    return literal === null ? 0 : literal.length;
+  }, { beforeComments: false, keepsTextSoFar: true }),
+  scanner('markup-tag', '<>', markTag, { beforeComments: false }),
+].map(Object.freeze));
+
+/** The scanners `names` asks for, in the order they are tried. */
+export function scannersOf(names) {
+  return pickInOrder(SCANNERS, names, 'scanner');
 }

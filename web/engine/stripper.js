@@ -1,25 +1,19 @@
 // Comment and blank-line stripper: a line-by-line state machine over one file's text,
-// driven by the file's language profile. Pure: nothing is kept between calls.
+// driven by the file's language profile: its comment and quote rules, and the scanners
+// and whole-line rules it names from the tables of stripper-rules.js. Pure: nothing is
+// kept between calls.
 
-import { isWhiteSpace, isWhiteSpaceCode, isWordChar, lastNonBlankIndex } from './characters.js';
+import { isWhiteSpace, isWhiteSpaceCode, isWordChar } from './characters.js';
 import { forgetSearch, keptIndexOf, newKeptSearch } from './kept-search.js';
 import {
-  endsCommentBlock,
+  COMMENT_BLOCK_ENDS,
   isHeredocEnd,
   matchWholeLineComment,
   newFailedRegexScan,
-  openCppRawString,
-  openHereString,
-  openHeredoc,
-  openLuaLongBracket,
-  openRustRawString,
-  openVerbatimString,
   regexContextAfter,
-  scanRegexLiteral,
-  takeRustQuote,
+  scannersOf,
+  wholeLineRulesOf,
 } from './stripper-rules.js';
-
-const HEREDOC_SPECIALS = new Set(['php', 'shell', 'ruby']);
 
 /** Where `text` ends without its trailing spaces and tabs; other white space stays. */
 function endWithoutTrailingBlanks(text) {
@@ -49,15 +43,20 @@ function isBlankBefore(text, end) {
 }
 
 export function newStripState() {
-  return { mode: 'code', block: null, string: null, heredoc: null, powershellClose: null };
+  return {
+    mode: 'code', block: null, string: null, heredoc: null, powershellClose: null, inTag: false,
+  };
 }
 
 // The rule lists are searched with plain index loops: they run at every trigger, and an
 // iterator per search would be most of what the scan allocates.
 const NO_RULES = Object.freeze([]);
 
-/** The rule whose `open` the line begins with at `position`: longest first, then list order. */
-function longestOpener(rules, line, position) {
+/**
+ * The block-comment or quote rule whose `open` the line begins with at `position`:
+ * longest first, then list order.
+ */
+export function longestOpener(rules, line, position) {
   let best = null;
   const list = rules ?? NO_RULES;
   for (let index = 0; index < list.length; index += 1) {
@@ -68,14 +67,6 @@ function longestOpener(rules, line, position) {
     }
   }
   return best;
-}
-
-export function matchBlockComment(rules, line, position) {
-  return longestOpener(rules, line, position);
-}
-
-export function matchQuote(rules, line, position) {
-  return longestOpener(rules, line, position);
 }
 
 function onlyWhiteSpaceBefore(line, position) {
@@ -112,10 +103,11 @@ export function matchLineComment(rules, line, position) {
   return best;
 }
 
-// Per profile, the code units at which some code-mode rule can start; every other
-// character is plain code and is copied in runs. Profiles are frozen, so the triggers
-// found for one stay right.
-const profileTriggers = new WeakMap();
+// Per profile, what the scan reads of it, worked out once: the scanners and whole-line
+// rules it names, its quotes inside and outside markup tags, and the code units at which
+// some code-mode rule can start (every other character is plain code and is copied in
+// runs). Profiles are frozen, so what is found for one stays right.
+const profileMachines = new WeakMap();
 
 // ASCII code units are marked in `table`. A case-insensitive token can be met by a
 // non-ASCII character (U+212A lower-cases to "k"), so such profiles mark the last slot and
@@ -129,18 +121,9 @@ function addTrigger(triggers, ch) {
   else if (!triggers.others.includes(ch[0])) triggers.others.push(ch[0]);
 }
 
-function codeTriggers(profile) {
-  let triggers = profileTriggers.get(profile);
-  if (triggers) return triggers;
-  triggers = { table: new Uint8Array(NON_ASCII + 1), others: [] };
-  const starts = {
-    cpp: 'R', rust: "rb'", powershell: '@', lua: '-[', php: '<', shell: '<', ruby: '<', js: '/',
-  }[profile.special] ?? '';
-  for (const ch of starts) addTrigger(triggers, ch);
-  if (profile.verbatimQuotes) {
-    addTrigger(triggers, '@');
-    addTrigger(triggers, '$');
-  }
+function triggersOf(profile, scanners) {
+  const triggers = { table: new Uint8Array(NON_ASCII + 1), others: [] };
+  for (const { starts } of scanners) for (const ch of starts) addTrigger(triggers, ch);
   for (const rule of profile.blockComments ?? []) addTrigger(triggers, rule.open[0]);
   for (const rule of profile.quotes ?? []) addTrigger(triggers, rule.open[0]);
   for (const rule of profile.lineComments ?? []) {
@@ -151,8 +134,27 @@ function codeTriggers(profile) {
       triggers.table[NON_ASCII] = 1;
     }
   }
-  profileTriggers.set(profile, triggers);
   return triggers;
+}
+
+function machineOf(profile) {
+  let machine = profileMachines.get(profile);
+  if (machine) return machine;
+  const scanners = scannersOf(profile.scanners ?? NO_RULES);
+  const quotes = profile.quotes ?? NO_RULES;
+  machine = {
+    scannersFirst: scanners.filter((entry) => entry.beforeComments),
+    scannersLater: scanners.filter((entry) => !entry.beforeComments),
+    keepsTextSoFar: scanners.some((entry) => entry.keepsTextSoFar),
+    wholeLines: wholeLineRulesOf(profile.wholeLineRules ?? NO_RULES),
+    quotesInTag: quotes,
+    quotesOutsideTag: quotes.some((rule) => rule.insideTag === true)
+      ? quotes.filter((rule) => rule.insideTag !== true)
+      : quotes,
+    triggers: triggersOf(profile, scanners),
+  };
+  profileMachines.set(profile, machine);
+  return machine;
 }
 
 /**
@@ -161,8 +163,8 @@ function codeTriggers(profile) {
  * is kept until the scan passes it, which is far quicker than testing every character;
  * otherwise the text is walked unit by unit.
  */
-function triggerFinder(profile, text) {
-  const { table, others } = codeTriggers(profile);
+function triggerFinder(machine, text) {
+  const { table, others } = machine.triggers;
   if (table[NON_ASCII] === 1) return { text, table, chars: null, nextAt: null };
   const chars = [];
   for (let code = 0; code < NON_ASCII; code += 1) {
@@ -255,34 +257,12 @@ function stringStep(line, position, state, lineScan) {
  * One step in code: the rules in their fixed order at `position`. Fills `step` with the
  * new `position`, `comment` and `stop`. What a step keeps of the line is always the line
  * from `position` to the new one; a step marked `comment` keeps nothing. `stop` ends the
- * line: "here-string" and "heredoc" when an opener took the rest of it, "dropped" when a
+ * line: "here-string" and "heredoc" when a scanner took the rest of it, "dropped" when a
  * line comment did. `lineScan` holds what the rules keep for the line.
  */
-function codeStep(line, position, profile, state, lineScan, step) {
-  const special = profile.special;
-  step.comment = false;
-  step.stop = null;
-  let taken = null;
-  if (special === 'cpp') taken = openCppRawString(line, position, state, lineScan.parens);
-  else if (special === 'rust') {
-    taken = openRustRawString(line, position, state);
-    if (!taken && line[position] === "'") taken = takeRustQuote(line, position);
-  }
-  taken ??= openVerbatimString(line, position, profile, state);
-  if (taken) return took(step, position + taken.consumed);
-
-  if (special === 'powershell') {
-    taken = openHereString(line, position, state, lineScan.lastNonBlank);
-    if (taken) return took(step, line.length, false, 'here-string');
-  } else if (special === 'lua') {
-    taken = openLuaLongBracket(line, position, state);
-    if (taken) return took(step, position + taken.consumed, taken.comment);
-  } else if (HEREDOC_SPECIALS.has(special)) {
-    taken = openHeredoc(line, position, profile, state);
-    if (taken) return took(step, line.length, false, 'heredoc');
-  }
-
-  const block = matchBlockComment(profile.blockComments, line, position);
+function codeStep(line, position, profile, machine, state, lineScan, step) {
+  if (runScanners(machine.scannersFirst, line, position, state, lineScan, step)) return;
+  const block = longestOpener(profile.blockComments, line, position);
   if (block) {
     state.mode = 'block';
     state.block = { open: block.open, close: block.close, nested: block.nested === true, depth: 1 };
@@ -291,12 +271,9 @@ function codeStep(line, position, profile, state, lineScan, step) {
   if (matchLineComment(profile.lineComments, line, position)) {
     return took(step, line.length, true, 'dropped');
   }
-  if (special === 'js' && line[position] === '/') {
-    const textSoFar = regexTextSoFar(line, position, lineScan);
-    const literal = scanRegexLiteral(line, position, textSoFar, lineScan.failedRegex);
-    if (literal) return took(step, position + literal.length);
-  }
-  const quote = matchQuote(profile.quotes, line, position);
+  if (runScanners(machine.scannersLater, line, position, state, lineScan, step)) return;
+  const quotes = state.inTag ? machine.quotesInTag : machine.quotesOutsideTag;
+  const quote = longestOpener(quotes, line, position);
   if (quote) {
     state.mode = 'string';
     state.string = {
@@ -309,6 +286,19 @@ function codeStep(line, position, profile, state, lineScan, step) {
     return took(step, position + quote.open.length);
   }
   return took(step, position + 1);
+}
+
+/** The first of `scanners` that takes `position` fills `step`; whether one did. */
+function runScanners(scanners, line, position, state, lineScan, step) {
+  for (let index = 0; index < scanners.length; index += 1) {
+    const entry = scanners[index];
+    const consumed = entry.open(line, position, state, lineScan);
+    if (consumed > 0) {
+      took(step, position + consumed, entry.comment, entry.ends);
+      return true;
+    }
+  }
+  return false;
 }
 
 function took(step, position, comment = false, stop = null) {
@@ -326,8 +316,9 @@ const newLineResult = () => ({ text: '', comment: false, protectBlank: false });
  * closers, escapes and C++ raw-string parentheses, where a regular-expression search
  * failed, and the line's last non-blank character. The text kept from the line is the
  * line itself between the comments, so only the place where the piece being kept began
- * is noted (`keptFrom`); for the `js` rule, `regexContext` is what `regexAllowedAfter`
- * needs of the text kept before that place.
+ * is noted (`keptFrom`); for a scanner that reads the text so far, `regexContext` is what
+ * `regexAllowedAfter` needs of the text kept before that place. `lastNonBlank` is null
+ * until a scanner asks for it.
  */
 const newLineScan = () => ({
   open: newKeptSearch(),
@@ -336,24 +327,19 @@ const newLineScan = () => ({
   escape: newKeptSearch(),
   parens: newKeptSearch(),
   failedRegex: newFailedRegexScan(),
-  lastNonBlank: -1,
+  lastNonBlank: null,
   keptFrom: 0,
   regexContext: '',
 });
 
-/** What `regexAllowedAfter` needs of the text kept so far, at `position`. */
-function regexTextSoFar(line, position, lineScan) {
-  return regexContextAfter(lineScan.regexContext, line.slice(lineScan.keptFrom, position));
-}
-
-function startLine(lineScan, line, profile) {
+function startLine(lineScan) {
   forgetSearch(lineScan.open);
   forgetSearch(lineScan.close);
   forgetSearch(lineScan.stringClose);
   forgetSearch(lineScan.escape);
   forgetSearch(lineScan.parens);
   lineScan.failedRegex.at = -1;
-  lineScan.lastNonBlank = profile.special === 'powershell' ? lastNonBlankIndex(line) : -1;
+  lineScan.lastNonBlank = null;
   lineScan.keptFrom = 0;
   lineScan.regexContext = '';
 }
@@ -370,7 +356,7 @@ function setResult(result, text, comment, protectBlank) {
  * fill and `lineScan` one for what the steps keep. They are handed in so that a whole
  * text is stripped without making them again for each line.
  */
-function stripLineInto(line, offset, profile, state, finder, step, lineScan, result) {
+function stripLineInto(line, offset, profile, machine, state, finder, step, lineScan, result) {
   switch (state.mode) {
     case 'heredoc':
       if (isHeredocEnd(line, state.heredoc)) {
@@ -384,22 +370,19 @@ function stripLineInto(line, offset, profile, state, finder, step, lineScan, res
         state.powershellClose = null;
       }
       return setResult(result, line, false, true);
-    case 'ruby-block':
-    case 'perl-pod':
-    case 'matlab-block':
-      if (endsCommentBlock(state.mode, line)) state.mode = 'code';
-      return setResult(result, '', true, false);
-    case 'perl-end':
-      return setResult(result, '', true, false);
     case 'code':
-      if (matchWholeLineComment(line, profile, state)) return setResult(result, '', true, false);
+      if (matchWholeLineComment(line, machine.wholeLines, state)) return setResult(result, '', true, false);
       break;
     default:
+      if (Object.hasOwn(COMMENT_BLOCK_ENDS, state.mode)) {
+        if (COMMENT_BLOCK_ENDS[state.mode](line)) state.mode = 'code';
+        return setResult(result, '', true, false);
+      }
       break;
   }
 
-  startLine(lineScan, line, profile);
-  const keepsRegexContext = profile.special === 'js';
+  startLine(lineScan);
+  const keepsRegexContext = machine.keepsTextSoFar;
   const beganInString = state.mode === 'string';
   const end = line.length;
   let comment = state.mode === 'block';
@@ -418,7 +401,7 @@ function stripLineInto(line, offset, profile, state, finder, step, lineScan, res
         position = run;
         continue;
       }
-      codeStep(line, position, profile, state, lineScan, step);
+      codeStep(line, position, profile, machine, state, lineScan, step);
       if (step.comment) {
         const kept = line.slice(lineScan.keptFrom, position);
         text += kept;
@@ -449,8 +432,9 @@ function keptText(text, line, lineScan) {
 /** Strips one line (without its break) and moves `state` on to the next line. */
 export function stripLine(line, profile, state) {
   const result = newLineResult();
-  const finder = triggerFinder(profile, line);
-  stripLineInto(line, 0, profile, state, finder, newStep(), newLineScan(), result);
+  const machine = machineOf(profile);
+  const finder = triggerFinder(machine, line);
+  stripLineInto(line, 0, profile, machine, state, finder, newStep(), newLineScan(), result);
   return result;
 }
 
@@ -481,7 +465,8 @@ export function stripComments(text, profile, options) {
   const source = String(text ?? '');
   const length = source.length;
   const state = newStripState();
-  const finder = strip ? triggerFinder(profile, source) : null;
+  const machine = strip ? machineOf(profile) : null;
+  const finder = strip ? triggerFinder(machine, source) : null;
   const blanksTrigger = strip && (finder.table[0x20] === 1 || finder.table[0x09] === 1);
   const step = newStep();
   const result = newLineResult();
@@ -519,7 +504,7 @@ export function stripComments(text, profile, options) {
       if (!removeBlankLines) lines.push('');
     } else {
       const line = source.slice(lineStart, lineEnd);
-      if (strip) stripLineInto(line, lineStart, profile, state, finder, step, lineScan, result);
+      if (strip) stripLineInto(line, lineStart, profile, machine, state, finder, step, lineScan, result);
       else setResult(result, line, false, false);
       const kept = result.text;
       const keptEnd = endWithoutTrailingBlanks(kept);

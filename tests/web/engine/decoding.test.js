@@ -316,3 +316,25 @@ test("a file given as the text of its bytes is admitted as those bytes would be"
   }
   assert.deepEqual(decodeText("a\0b\0", { encoding: "utf-16" }), { text: "ab", encoding: "utf-16le", hadErrors: false, forced: true });
 });
+
+test("a text with code units above 0x7F is admitted as the bytes of its code units, or refused", () => {
+  const asText = (input) => String.fromCharCode(...input);
+  const cases = [
+    // path, bytes; each is given as the text of its code units too
+    ["latin1.c", bytes(0x63, 0x61, 0x66, 0xe9, 0x20, 0x61, 0x75)],
+    ["utf8.c", utf8("中文 // x\n")],
+    ["mark.c", bytes(0xef, 0xbb, 0xbf, 0x61, 0xff)],
+    ["utf16-mark.c", bytes(0xff, 0xfe, 0x61, 0, 0x62, 0)],
+    ["gb.c", gbk("这是中文的程序")],
+    ["controls.c", bytes(0x80, 1, 2, 3, 4, 0x41, 0x42, 0x43, 0x44, 0x45)],
+  ];
+  for (const [path, input] of cases) {
+    for (const encoding of ["auto", "utf-8", "latin1", "gbk", "utf-16"]) {
+      assert.deepEqual(admitFile({ path, bytes: asText(input), encoding }), admitFile({ path, bytes: input, encoding }), `${path} ${encoding}`);
+    }
+  }
+  assert.equal(admitFile({ path: "latin1.c", bytes: "caf\u00e9", encoding: "auto" }).reason, "undecodable content (utf-8)");
+  for (const text of ["中文", "a\u0100", "\ud83d\ude00"]) {
+    assert.throws(() => admitFile({ path: "a.c", bytes: text, encoding: "auto" }), { message: "the content is a text with a character that is no byte" }, text);
+  }
+});

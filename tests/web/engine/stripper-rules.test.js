@@ -193,3 +193,25 @@ test('regular-expression literals are copied whole where one may begin', () => {
   ];
   for (const [text, expected] of allowed) assert.equal(regexAllowedAfter(text), expected, text);
 });
+
+test('markup quotes open strings only inside tags; a quoted attribute guards a comment opener', () => {
+  checkKept([
+    ['html', ["<p>Don't stop</p>", '<!-- gone -->', '', '<p>It\'s "here"</p> <!-- gone -->'],
+      ["<p>Don't stop</p>", '<p>It\'s "here"</p>']],
+    ['html', ['<a title="<!-- in" href=\'x\'>', '<!-- gone -->'], ['<a title="<!-- in" href=\'x\'>']],
+    ['html', ['<div', '  title="a', '', '<!-- in -->"', '  class=\'b\'>', "</div> it's <!-- gone -->"],
+      ['<div', '  title="a', '', '<!-- in -->"', '  class=\'b\'>', "</div> it's"]],
+    ['html', ['a < b, "c <!-- gone --> d'], ['a < b, "c  d']],
+    ['html', ['<!DOCTYPE html><?xml version="1.0"?>', '<br/>\'x <!-- gone -->'],
+      ['<!DOCTYPE html><?xml version="1.0"?>', "<br/>'x"]],
+    ['html-mixed', ['<template>', "  <p>It doesn't work</p>", '  <!-- gone -->', '', '</template>'],
+      ['<template>', "  <p>It doesn't work</p>", '</template>']],
+    // Other markup keeps its quotes everywhere.
+    ['xml', ["<a>Don't</a>", '<!-- in -->', "'"], ["<a>Don't</a>", '<!-- in -->', "'"]],
+  ]);
+  const state = newStripState();
+  stripLine('<input', profile('html'), state);
+  assert.equal(state.inTag, true);
+  stripLine('value="x">', profile('html'), state);
+  assert.equal(state.inTag, false);
+});

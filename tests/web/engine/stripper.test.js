@@ -3,9 +3,8 @@ import assert from 'node:assert/strict';
 
 import { languageIndex } from '../../../web/engine/languages.js';
 import {
-  matchBlockComment,
+  longestOpener,
   matchLineComment,
-  matchQuote,
   newStripState,
   stripComments,
   stripLine,
@@ -82,9 +81,9 @@ test('a block opener wins over a line token at the same place, the longest token
   assert.equal(matchLineComment(rules, 'x -', 2), rules[0]);
   assert.equal(matchLineComment(undefined, '--', 0), null);
   const quotes = [{ open: '"' }, { open: '"""' }, { open: '"""' }];
-  assert.equal(matchQuote(quotes, '"""', 0), quotes[1]);
-  assert.equal(matchQuote(quotes, '""', 0), quotes[0]);
-  assert.equal(matchBlockComment(null, '/*', 0), null);
+  assert.equal(longestOpener(quotes, '"""', 0), quotes[1]);
+  assert.equal(longestOpener(quotes, '""', 0), quotes[0]);
+  assert.equal(longestOpener(null, '/*', 0), null);
 });
 
 test('line comment flags decide where a token counts', () => {
@@ -151,6 +150,11 @@ test('a profile of its own: absent lists are empty, a quote without escape field
   const source = '"a\\" ; b" ; c\n\'c\\\' ; d\' ; e';
   assert.deepEqual(stripComments(source, own).lines, ['"a\\" ; b"', "'c\\'"]);
   assert.deepEqual(stripComments('x ; y', { id: 'bare' }).lines, ['x ; y']);
+  // Scanners and whole-line rules are named from the rule tables.
+  const named = { ...own, scanners: ['here-string'], wholeLineRules: ['rem-line'] };
+  assert.deepEqual(stripComments('rem x\n@"\n; in\n"@\ny ; c', named).lines, ['@"', '; in', '"@', 'y']);
+  assert.throws(() => stripComments('x', { id: 'typo', scanners: ['heredoc'] }), { message: 'Unknown scanner: heredoc' });
+  assert.throws(() => stripComments('x', { id: 'typo', wholeLineRules: ['rem'] }), { message: 'Unknown whole-line rule: rem' });
 });
 
 test('tokens and delimiters that begin with a character above U+007F are applied', () => {
@@ -216,7 +220,7 @@ test('each text starts in code: an open comment does not reach the next call', (
 test('stripLine reports comment and protectBlank per line and carries the state', () => {
   const state = newStripState();
   assert.deepEqual(state, {
-    mode: 'code', block: null, string: null, heredoc: null, powershellClose: null,
+    mode: 'code', block: null, string: null, heredoc: null, powershellClose: null, inTag: false,
   });
   const python = profile('python');
   const steps = [

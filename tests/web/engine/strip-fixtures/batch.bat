@@ -1,0 +1,6 @@
+REM comment
+  rem indented
+:: label comment
+@echo off
+echo REM kept & echo ::kept
+set "a=b"

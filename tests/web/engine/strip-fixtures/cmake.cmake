@@ -1,0 +1,4 @@
+# comment
+#[[ block
+gone ]] set(x 1) # gone
+message("a # in")

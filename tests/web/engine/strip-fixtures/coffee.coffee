@@ -1,0 +1,8 @@
+# comment
+###
+block
+###
+s = """
+# in
+"""
+t = 'a # in' # gone

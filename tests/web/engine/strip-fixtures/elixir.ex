@@ -1,0 +1,6 @@
+# comment
+s = """
+# in
+"""
+t = "a # in" # gone
+c = 'x # in' # gone

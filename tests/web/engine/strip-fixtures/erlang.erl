@@ -1,0 +1,3 @@
+% comment
+S = "a % in", % gone
+A = 'atom % in'. % gone

@@ -1,0 +1,6 @@
+# comment
+#= a #= b =# c =# x = 1
+s = """
+# in
+"""
+t = "a # in" # gone

@@ -1,0 +1,3 @@
+; comment
+#| a #| b |# c |# (x)
+(print "a ; in") ; gone

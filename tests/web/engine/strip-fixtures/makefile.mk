@@ -1,0 +1,3 @@
+# comment
+all: # gone
+	echo "a # in" a#b # gone

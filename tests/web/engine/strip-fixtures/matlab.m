@@ -1,0 +1,6 @@
+% comment
+  %{
+  gone
+  %}
+x = 'it''s % in'; % gone
+y = "a % in"; % gone

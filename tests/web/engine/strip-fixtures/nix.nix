@@ -1,0 +1,5 @@
+# comment
+/* block */ { a = "b # in"; # gone
+  s = ''
+# in
+''; }

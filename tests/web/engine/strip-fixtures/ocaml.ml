@@ -1,0 +1,3 @@
+(* a (* b *) c *) let x = 1
+let s = "(* in *)" (* gone *)
+let c = '"' (* gone *)

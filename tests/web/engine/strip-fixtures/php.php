@@ -1,0 +1,9 @@
+<?php
+// comment
+# comment
+$a = <<<EOT
+# in // in
+EOT;
+$b = "x // in"; /* gone */
+$c = $x#not a comment
+;

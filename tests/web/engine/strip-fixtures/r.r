@@ -1,0 +1,4 @@
+# comment
+x <- "a # in" # gone
+y <- 'it # in
+' # gone

@@ -1,0 +1,5 @@
+/* a /* b */ c */ val x = 1 // gone
+val s = """
+// in
+""" // gone
+val c = '\'' // gone

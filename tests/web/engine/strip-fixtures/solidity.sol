@@ -1,0 +1,2 @@
+// comment
+contract C { /* gone */ string s = "a // in"; } // gone

@@ -1,0 +1,5 @@
+# comment
+// comment
+/* block */ resource "a" "b" { # gone
+  s = "x // in"
+}

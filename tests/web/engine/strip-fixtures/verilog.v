@@ -1,0 +1,4 @@
+// comment
+module m; /* gone */ wire w;
+initial $display("a // in"); // gone
+endmodule

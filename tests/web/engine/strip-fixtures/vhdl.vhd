@@ -1,0 +1,3 @@
+-- comment
+report "say ""hi"" -- in"; -- gone
+x <= '1'; -- gone
