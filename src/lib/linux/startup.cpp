@@ -78,6 +78,7 @@ int run() {
                 (display ? std::string(" ") + display : std::string()));
   }
 
+  close_on_termination_signals();
   static RunningApp app{std::move(*context), nullptr, {}};
   if (auto problem = set_up(app)) return fail(setup_failure_prefix + *problem);
   gtk_main();
