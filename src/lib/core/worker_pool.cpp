@@ -12,15 +12,16 @@ namespace qw {
 
 namespace {
 
-struct Job {
-  std::string key;
-  std::function<void()> work;
-};
-
 // What one key has queued and under way.
 struct KeyLoad {
   std::size_t queued = 0;
   std::size_t running = 0;
+};
+
+struct Job {
+  std::string key;
+  KeyLoad* load;  // its key's, in State::loads, whose nodes stay put
+  std::function<void()> work;
 };
 
 }  // namespace
@@ -37,11 +38,9 @@ struct WorkerPool::State {
   std::size_t starting = 0;  // started, not yet waiting for work
   bool closing = false;
 
-  bool has_room(const std::string& key) const { return loads.at(key).running < workers_per_key; }
-
   // The first queued job whose key has a worker to spare.
   std::deque<Job>::iterator next_runnable() {
-    return std::find_if(queue.begin(), queue.end(), [&](const Job& job) { return has_room(job.key); });
+    return std::find_if(queue.begin(), queue.end(), [&](const Job& job) { return job.load->running < workers_per_key; });
   }
 
   // How many queued jobs could start at once, were there workers enough.
@@ -73,9 +72,8 @@ void WorkerPool::serve(const std::shared_ptr<State>& state) {
     if (next == state->queue.end()) break;
     Job job = std::move(*next);
     state->queue.erase(next);
-    KeyLoad& load = state->loads.at(job.key);
-    --load.queued;
-    ++load.running;
+    --job.load->queued;
+    ++job.load->running;
     guard.unlock();
     try {
       job.work();
@@ -84,10 +82,11 @@ void WorkerPool::serve(const std::shared_ptr<State>& state) {
     }
     job.work = nullptr;  // what it captured goes before the next piece starts
     guard.lock();
-    --state->loads.at(job.key).running;
+    --job.load->running;
     state->settle(job.key);
-    // Work of this key that waited for room may go now, on any idle worker.
-    state->ready.notify_all();
+    // Work of this key that waited for room may go now: this worker takes it unless
+    // work of another key was waiting for a worker, and then an idle one may take it.
+    state->ready.notify_one();
   }
   --state->workers;
 }
@@ -108,8 +107,9 @@ std::optional<std::string> WorkerPool::submit(std::function<void()> work) { retu
 std::optional<std::string> WorkerPool::submit(std::string key, std::function<void()> work) {
   std::lock_guard guard(state_->lock);
   // Queued first: a worker that is about to wait takes it either way.
-  ++state_->loads[key].queued;
-  state_->queue.push_back({std::move(key), std::move(work)});
+  KeyLoad* load = &state_->loads[key];
+  ++load->queued;
+  state_->queue.push_back({std::move(key), load, std::move(work)});
   while (state_->idle + state_->starting < state_->runnable() && state_->workers < state_->max_workers) {
     try {
       std::thread([state = state_] { serve(state); }).detach();
@@ -119,14 +119,14 @@ std::optional<std::string> WorkerPool::submit(std::string key, std::function<voi
       if (state_->workers == 0) {
         Job refused = std::move(state_->queue.back());
         state_->queue.pop_back();
-        --state_->loads.at(refused.key).queued;
+        --refused.load->queued;
         state_->settle(refused.key);
         return error.what();
       }
       break;
     }
   }
-  state_->ready.notify_all();
+  state_->ready.notify_one();
   return std::nullopt;
 }
 
