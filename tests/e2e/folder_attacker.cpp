@@ -2,14 +2,17 @@
 // the two output roads. Every entry that the application makes there is looked into
 // first (a file opened for reading and kept open, a folder listed and written into),
 // then swapped: a file for a symbolic link to VICTIM or for a FIFO, a folder for one of
-// the attacker's own that holds such a link or FIFO named DOCUMENT.
+// the attacker's own that holds such a link or FIFO named DOCUMENT. In mode "redirect"
+// it leaves the entries alone and, at the first one, moves DIRECTORY itself away (to
+// DIRECTORY.moved) and puts a link to the folder VICTIM in its place.
 //
-//   folder-attacker DIRECTORY DOCUMENT VICTIM link|fifo
+//   folder-attacker DIRECTORY DOCUMENT VICTIM link|fifo|redirect
 //
 // Started as root it becomes nobody first; as anyone else it ends with 3 at once. It
 // prints "ready" once it watches, then one line per deed that got through: "read NAME",
-// "listed NAME", "wrote into NAME", "swapped NAME". It ends when its standard input
-// closes, first opening its FIFOs, so that a writer blocked on one of them goes on.
+// "listed NAME", "wrote into NAME", "swapped NAME", "redirected NAME". It ends when its
+// standard input closes, first opening its FIFOs, so that a writer blocked on one of
+// them goes on.
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -33,6 +36,8 @@ struct Attack {
   std::string document;
   std::string victim;
   bool with_fifo = false;
+  bool redirect = false;
+  bool redirected = false;
   std::set<std::string> own_names;  // what the attacker made itself, left alone
   std::vector<std::string> fifos;
   std::vector<int> kept_open;
@@ -66,8 +71,18 @@ struct Attack {
     }
   }
 
+  void redirect_directory(const std::string& name) {
+    redirected = true;
+    if (::rename(directory.c_str(), (directory + ".moved").c_str()) != 0) return;
+    if (::symlink(victim.c_str(), directory.c_str()) == 0) say("redirected " + name);
+  }
+
   void meet(const std::string& name) {
     if (!name.starts_with(watched_prefix) || own_names.count(name) || name.ends_with(".taken")) return;
+    if (redirect) {
+      if (!redirected) redirect_directory(name);
+      return;
+    }
     const std::string path = directory + "/" + name;
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return;
@@ -98,7 +113,7 @@ struct Attack {
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: %s DIRECTORY DOCUMENT VICTIM link|fifo\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DIRECTORY DOCUMENT VICTIM link|fifo|redirect\n", argv[0]);
     return 2;
   }
   if (::geteuid() != 0) {
@@ -109,7 +124,13 @@ int main(int argc, char** argv) {
     std::perror("folder-attacker: becoming nobody");
     return 3;
   }
-  Attack attack{argv[1], argv[2], argv[3], std::string(argv[4]) == "fifo"};
+  const std::string mode = argv[4];
+  Attack attack;
+  attack.directory = argv[1];
+  attack.document = argv[2];
+  attack.victim = argv[3];
+  attack.with_fifo = mode == "fifo";
+  attack.redirect = mode == "redirect";
   const int watch = ::inotify_init1(IN_CLOEXEC);
   if (watch < 0 || ::inotify_add_watch(watch, attack.directory.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
     std::perror("folder-attacker: watching");

@@ -1,10 +1,11 @@
-// The PDF road against what others may do to the folder it saves into: another user
-// who may write there (a shared project folder) can neither read the document while it
-// is printed nor make the print write elsewhere or wait, and a folder moved away during
-// the print keeps no temporary.
+// The output roads against what others may do to the folder they save into: another
+// user who may write there (a shared project folder) can neither read the document
+// while it is printed nor make the print write elsewhere or wait, one who may rename
+// the folder cannot send the document into another folder put under its name, and a
+// folder moved away during the print gets the document and keeps no temporary.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { chmodSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -89,7 +90,51 @@ describe('the folder a PDF is saved into', () => {
     });
   }
 
-  test('a folder moved away during the print keeps no temporary', async () => {
+  // Another user who may write the project's parent moves the project away as the save
+  // begins and puts a link to a folder of root's own in its place.
+  for (const [command, fileName] of [
+    ['save_output_file_in_directory', 'code.docx'],
+    ['save_pdf_in_directory', 'code.pdf'],
+  ]) {
+    test(`${command} lands in the folder it began in, whatever takes its name since`, async (t) => {
+      const parent = mkdtempSync(path.join(work, 'parent-'));
+      chmodSync(parent, 0o777);
+      const project = path.join(parent, 'proj');
+      mkdirSync(project, { mode: 0o755 });
+      const vault = mkdtempSync(path.join(work, 'vault-'));
+      chmodSync(vault, 0o700);
+      writeFileSync(path.join(vault, fileName), 'secret', { mode: 0o600 });
+      const attacker = await startAttacker(project, fileName, vault, 'redirect');
+      if (!attacker) {
+        t.skip('no other user to attack with here');
+        return;
+      }
+      let answer;
+      let deeds;
+      try {
+        answer = await app.run(
+          (name, directory, file) =>
+            window.quirewiseHost.invoke(name, { directory, fileName: file, bytes: [80, 75] }).then(
+              (value) => ['answered', value],
+              (error) => ['refused', error.message],
+            ),
+          command,
+          project,
+          fileName,
+        );
+      } finally {
+        deeds = await attacker.stop();
+      }
+      assert.deepEqual(answer, ['answered', path.join(project, fileName)]);
+      assert.equal(deeds.length, 1);
+      assert.match(deeds[0], /^redirected \.quirewise-/);
+      assert.equal(readFileSync(path.join(vault, fileName), 'utf8'), 'secret');
+      assert.deepEqual(readdirSync(vault), [fileName]);
+      assert.deepEqual(readdirSync(`${project}.moved`), [fileName]);
+    });
+  }
+
+  test('a folder moved away during the print gets the PDF and keeps no temporary', async () => {
     await app.run(installPrintPages, 'moved', 200);
     const project = mkdtempSync(path.join(work, 'project-'));
     const moved = `${project}-moved`;
@@ -105,8 +150,32 @@ describe('the folder a PDF is saved into', () => {
       assert.ok(Date.now() < deadline, 'no export under way');
     }
     renameSync(project, moved);
-    assert.deepEqual(await app.run(() => window.movedOutcome), ['refused', 'No such file or directory (os error 2)']);
-    assert.deepEqual(readdirSync(moved), []);
+    assert.deepEqual(await app.run(() => window.movedOutcome), ['answered', path.join(project, 'code.pdf')]);
+    assert.deepEqual(readdirSync(moved), ['code.pdf']);
+    assert.equal(pdfPages(path.join(moved, 'code.pdf')), 200);
+    await app.run(installPrintPages, 'attacked', 20);
+  });
+
+  test('a folder removed during the print is named by the document, not the path printed to', async () => {
+    await app.run(installPrintPages, 'removed', 200);
+    const project = mkdtempSync(path.join(work, 'removed-'));
+    await app.run((directory, fileName) => {
+      window.removedOutcome = window.quirewiseHost.invoke('save_pdf_in_directory', { directory, fileName }).then(
+        (value) => ['answered', value],
+        (error) => ['refused', error.message],
+      );
+      return true;
+    }, project, 'code.pdf');
+    const temporary = (names) => names.filter((name) => name.startsWith('.quirewise-'));
+    for (const deadline = Date.now() + 10000; temporary(readdirSync(project)).length === 0; await delay(5)) {
+      assert.ok(Date.now() < deadline, 'no export under way');
+    }
+    rmSync(project, { recursive: true, force: true });
+    const [outcome, text] = await app.run(() => window.removedOutcome);
+    assert.deepEqual([outcome, text], [
+      'refused',
+      `PrintToPdf: Error opening file “${path.join(project, 'code.pdf')}”: No such file or directory`,
+    ]);
     await app.run(installPrintPages, 'attacked', 20);
   });
 });

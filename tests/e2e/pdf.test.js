@@ -471,32 +471,34 @@ describe('PDF export', () => {
   });
 });
 
-describe('output roads without root\'s permission overrides', () => {
-  let app;
-  let work;
-  before(async () => {
-    work = mkdtempSync(path.join(tmpdir(), 'qw-readonly-'));
-    app = await startApp({ withoutPermissionOverrides: true });
-    await app.waitFor(() => document.querySelector('button.primary'));
-  });
-  after(async () => {
-    await app?.quit();
-    rmSync(work, { recursive: true, force: true });
-  });
-
-  for (const [format, prefix] of [
-    ['docx', 'Word 生成失败：'],
-    ['pdf', 'PDF 生成失败：'],
-  ]) {
-    test(`a read-only ${format} document is refused and left as it was`, async () => {
-      const project = path.join(work, format);
-      const earlier = `earlier ${format}\n`;
-      writeProject(project, { 'a.c': 'int a = 1;\n', [`code.${format}`]: earlier });
-      chmodSync(path.join(project, `code.${format}`), 0o444);
-      const outcome = await app.run(runInWindow, { directory: project, format });
-      assert.deepEqual(outcome.final[0], ['error', `${prefix}Permission denied (os error 13)`]);
-      assert.equal(readFileSync(path.join(project, `code.${format}`), 'utf8'), earlier);
-      assert.deepEqual(readdirSync(project).sort(), ['a.c', `code.${format}`]);
+for (const withoutPermissionOverrides of [true, false]) {
+  describe(`output roads ${withoutPermissionOverrides ? 'without' : 'with'} root's permission overrides`, () => {
+    let app;
+    let work;
+    before(async () => {
+      work = mkdtempSync(path.join(tmpdir(), 'qw-readonly-'));
+      app = await startApp({ withoutPermissionOverrides });
+      await app.waitFor(() => document.querySelector('button.primary'));
     });
-  }
-});
+    after(async () => {
+      await app?.quit();
+      rmSync(work, { recursive: true, force: true });
+    });
+
+    for (const [format, prefix] of [
+      ['docx', 'Word 生成失败：'],
+      ['pdf', 'PDF 生成失败：'],
+    ]) {
+      test(`a read-only ${format} document is refused and left as it was`, async () => {
+        const project = path.join(work, format);
+        const earlier = `earlier ${format}\n`;
+        writeProject(project, { 'a.c': 'int a = 1;\n', [`code.${format}`]: earlier });
+        chmodSync(path.join(project, `code.${format}`), 0o444);
+        const outcome = await app.run(runInWindow, { directory: project, format });
+        assert.deepEqual(outcome.final[0], ['error', `${prefix}Permission denied (os error 13)`]);
+        assert.equal(readFileSync(path.join(project, `code.${format}`), 'utf8'), earlier);
+        assert.deepEqual(readdirSync(project).sort(), ['a.c', `code.${format}`]);
+      });
+    }
+  });
+}

@@ -65,4 +65,20 @@ describe('names that are not UTF-8', () => {
       assert.equal(document.split(line).length - 1, 1, `${line} appears once`);
     }
   });
+
+  test('a stored name past the bound of a text argument is refused unread, and the next read is answered', async () => {
+    const refusal = await app.run((root) => {
+      const huge = btoa('a/'.repeat(24 << 20));  // 64 MiB of base64
+      return window.quirewiseHost.invoke('read_project_file', { root, path: 'a', rawPath: huge }).then(
+        () => 'answered',
+        (error) => error.message,
+      );
+    }, project);
+    assert.equal(
+      refusal,
+      'invalid args `rawPath` for command `read_project_file`: longer than the 1048576 bytes of JSON text a text argument may take',
+    );
+    const plain = await app.invoke('read_project_file', { root: project, path: 'plain.c' });
+    assert.deepEqual(plain, { ok: true, value: [...Buffer.from('int plain = 6;\n')] });
+  });
 });

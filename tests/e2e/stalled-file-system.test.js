@@ -89,6 +89,38 @@ describe('a project folder that stalls', { skip: !canMountStallingFolder && 'no 
     });
   });
 
+  test('64 reads stalled on the share leave reads, listings and saves of another folder answered', async () => {
+    await withStallingProject('many', async ({ project, folder, app }) => {
+      const local = path.join(work, 'local');
+      await mkdir(local, { recursive: true });
+      await writeFile(path.join(local, 'b.c'), 'int b;\n');
+      // As the page's read-ahead keeps them in flight: far more than the pool's workers.
+      const stalled = folder.stalling('/stall.c');
+      await app.run((root) => {
+        window.qwStalledReads = 0;
+        for (let i = 0; i < 64; i += 1) {
+          window.quirewiseHost.invoke('read_project_file', { root, path: 'stall.c' }).finally(() => {
+            window.qwStalledReads += 1;
+          });
+        }
+        return true;
+      }, project);
+      await stalled;
+      assert.deepEqual(await app.invoke('read_project_file', { root: local, path: 'b.c' }), {
+        ok: true,
+        value: [...Buffer.from('int b;\n')],
+      });
+      const listing = await app.invoke('list_project_files', { root: local });
+      assert.deepEqual(listing.value.files.map((file) => file.path), ['b.c']);
+      assert.deepEqual(await app.invoke('save_output_file_in_directory', { directory: local, fileName: 'x.docx', bytes: [3] }), {
+        ok: true,
+        value: path.join(local, 'x.docx'),
+      });
+      assert.deepEqual([...(await readFile(path.join(local, 'x.docx')))], [3]);
+      assert.equal(await app.run(() => window.qwStalledReads), 0);
+    });
+  });
+
   test('closing the window ends the process at once with 0 while a read waits on a folder that answers nothing', async () => {
     await withStallingProject('frozen', async ({ project, folder, recorded, app }) => {
       folder.freeze();

@@ -1,8 +1,8 @@
 // Closing the main window ends the process at once with 0, whatever it is doing: a
 // dialog's own loop does not keep it alive, and a PDF export under way leaves no
-// temporary file behind.
+// temporary file behind. SIGTERM, SIGINT and SIGHUP end it the same way.
 import assert from 'node:assert/strict';
-import { mkdtemp, readdir, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -58,4 +58,31 @@ describe('closing the window', () => {
       await recorded.stop();
     }
   });
+
+  for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+    test(`${signal} during queued PDF exports ends the process with 0, removes their files and keeps earlier ones`, async () => {
+      const recorded = await startRecordedApp(await mkdtemp(path.join(work, `${signal}-`)));
+      const target = await mkdtemp(path.join(work, 'target-'));
+      try {
+        for (let i = 0; i < 12; i += 1) await writeFile(path.join(target, `out-${i}.pdf`), `earlier ${i}`);
+        await recorded.app.run(installPrintPages, 'signalled', 30);
+        await recorded.app.run((directory) => {
+          for (let i = 0; i < 12; i += 1) {
+            window.quirewiseHost.invoke('save_pdf_in_directory', { directory, fileName: `out-${i}.pdf` }).catch(() => {});
+          }
+          return true;
+        }, target);
+        const temporary = (names) => names.filter((name) => name.endsWith('.tmp'));
+        for (const deadline = Date.now() + 20000; temporary(await readdir(target)).length < 12; await delay(10)) {
+          assert.ok(Date.now() < deadline, 'the exports were not all queued');
+        }
+        process.kill(recorded.pid, signal);
+        assert.equal(await recorded.exitCode(), 0);
+        assert.deepEqual(temporary(await readdir(target)), []);
+        for (let i = 0; i < 12; i += 1) assert.equal(await readFile(path.join(target, `out-${i}.pdf`), 'utf8'), `earlier ${i}`);
+      } finally {
+        await recorded.stop();
+      }
+    });
+  }
 });

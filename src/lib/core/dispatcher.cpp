@@ -30,8 +30,17 @@ Result<std::optional<std::string_view>> ArgumentReader::member(std::string_view 
   return Answer(members_.find(key));
 }
 
-Result<std::string> ArgumentReader::string(std::string_view key) const {
+Result<std::optional<std::string_view>> ArgumentReader::text_member(std::string_view key) const {
   auto found = member(key);
+  if (found.ok() && found.value() && found.value()->size() > max_text_argument_bytes) {
+    return Result<std::optional<std::string_view>>::failure(
+        refusal(key, "longer than the " + std::to_string(max_text_argument_bytes) + " bytes of JSON text a text argument may take"));
+  }
+  return found;
+}
+
+Result<std::string> ArgumentReader::string(std::string_view key) const {
+  auto found = text_member(key);
   if (!found.ok()) return Result<std::string>::failure(found.error());
   if (!found.value()) {
     return Result<std::string>::failure(
@@ -44,7 +53,7 @@ Result<std::string> ArgumentReader::string(std::string_view key) const {
 
 Result<std::optional<std::string>> ArgumentReader::optional_string(std::string_view key) const {
   using Answer = Result<std::optional<std::string>>;
-  auto found = member(key);
+  auto found = text_member(key);
   if (!found.ok()) return Answer::failure(found.error());
   if (!found.value()) return Answer(std::optional<std::string>());
   auto text = json::read_optional_string(*found.value());
@@ -97,8 +106,15 @@ void reject_call(CommandCall& call, std::string error_text) {
 }
 
 WorkerPool& file_command_pool() {
-  static WorkerPool* const pool = new WorkerPool(file_command_workers);
+  static WorkerPool* const pool = new WorkerPool(file_command_workers_per_key, file_command_workers);
   return *pool;
+}
+
+std::string pool_key_of(const CommandCall& call, std::string_view key) {
+  if (call.payload.form != CommandPayload::Form::json) return {};
+  const ArgumentReader reader(call);
+  auto text = reader.string(key);
+  return text.ok() ? std::move(text.value()) : std::string();
 }
 
 bool dispatch_with(std::initializer_list<std::span<const CommandRow>> tables, CommandCall call) {

@@ -26,9 +26,11 @@
 // - inline_command runs the body on the main thread inside the bridge's handler: for
 //   bodies that must run there (the dialogs).
 //   pooled_command hands the whole call to the file-command pool at once: a bounded
-//   set of workers (file_command_workers) that take calls in the order they came. A
-//   worker reads the arguments, runs the body and answers, so the window never waits
-//   on the file system; a call that finds every worker busy waits its turn.
+//   set of workers (file_command_workers) that take calls in the order they came, at
+//   most file_command_workers_per_key at once of the calls whose first argument (a
+//   string: the root, the directory, the path) holds the same text. A worker reads the
+//   arguments, runs the body and answers, so the window never waits on the file
+//   system; a call that finds its folder's workers busy waits its turn.
 //   task_command hands the whole call to a thread of its own, for a body that may block
 //   for long and wait for work it posts to the main thread (the PDF export).
 //   Either way even a refusal is answered after the dispatcher has returned, from that
@@ -68,6 +70,10 @@ struct ArgumentKey {
   constexpr std::string_view view() const { return {text, N - 1}; }
 };
 
+// The most JSON text a text argument (a path, a name, base64 of a name) may take: far
+// beyond any path a listing gives, and refused before it is decoded or looked up.
+inline constexpr std::size_t max_text_argument_bytes = std::size_t{1} << 20;
+
 // Reads the arguments of one call; each refusal is the whole text the page receives.
 class ArgumentReader {
  public:
@@ -82,6 +88,8 @@ class ArgumentReader {
  private:
   // The member's raw JSON text (nullopt when missing), or the refusal for this key.
   Result<std::optional<std::string_view>> member(std::string_view key) const;
+  // The same for a text kind, refused unread past max_text_argument_bytes.
+  Result<std::optional<std::string_view>> text_member(std::string_view key) const;
   std::string refusal(std::string_view key, std::string_view detail) const;
 
   const CommandCall& call_;
@@ -93,6 +101,7 @@ namespace arg {
 template <ArgumentKey Key>
 struct String {
   using Value = std::string;
+  static constexpr std::string_view key_name() { return Key.view(); }
   static Result<Value> read(const ArgumentReader& reader) { return reader.string(Key.view()); }
 };
 
@@ -194,18 +203,40 @@ void start_command_task(CommandCall call) {
   }
 }
 
-// Enough for reads to overlap one another and the main thread's share of each reply;
-// few enough that a file system that stops answering holds up little.
-inline constexpr std::size_t file_command_workers = 4;
+// Of one folder's calls, enough run at once for reads to overlap one another and the
+// main thread's share of each reply, and no more than a file system that stops
+// answering may hold; calls on other folders have workers of their own, up to the
+// whole pool's bound.
+inline constexpr std::size_t file_command_workers_per_key = 4;
+inline constexpr std::size_t file_command_workers = 32;
 
 // The pool behind pooled_command: made on first use and never torn down, since its
-// workers may be stuck in the file system when the process ends.
+// workers may be stuck in the file system when the process ends. Work on a folder is
+// submitted under the folder's text as the page sent it (pool_key_of).
 WorkerPool& file_command_pool();
+
+// The pool key of a call: the text of its string argument `key` (the root or the
+// directory it works in), or "" where that cannot be read, and the call is refused at
+// once anyway.
+std::string pool_key_of(const CommandCall& call, std::string_view key);
+
+// The key a pooled row's calls are queued under: its first argument's, where that is a
+// string (every file command's first argument names the folder or path it works on).
+template <typename... Args>
+std::string pooled_call_key(const CommandCall& call) {
+  if constexpr (sizeof...(Args) > 0) {
+    using First = std::tuple_element_t<0, std::tuple<Args...>>;
+    if constexpr (requires { First::key_name(); }) return pool_key_of(call, First::key_name());
+  }
+  return {};
+}
 
 template <auto Body, auto Reply, typename... Args>
 void start_pooled_command(CommandCall call) {
+  std::string key = pooled_call_key<Args...>(call);
   auto owned = std::make_shared<CommandCall>(std::move(call));
-  auto refused = file_command_pool().submit([owned] { run_command<Body, Reply, Args...>(std::move(*owned)); });
+  auto refused =
+      file_command_pool().submit(std::move(key), [owned] { run_command<Body, Reply, Args...>(std::move(*owned)); });
   if (refused) reject_call(*owned, std::move(*refused));
 }
 

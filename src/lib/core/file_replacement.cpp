@@ -23,18 +23,25 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The earlier file at `target`, where one stands there that is kept in its mode; none
-// for nothing there or a link. Fails as `check_replaceable` says.
-Result<std::optional<struct stat>> replaceable_target(const std::string& target) {
+// The earlier file named `name` in `directory` (AT_FDCWD for a path), where one stands
+// there that is kept in its mode; none for nothing there or a link. Fails as
+// `check_replaceable` says, naming `target`.
+Result<std::optional<struct stat>> replaceable_entry(int directory, const std::string& name,
+                                                     const std::string& target) {
   using Earlier = std::optional<struct stat>;
   if (holds_nul(target)) return Result<Earlier>::failure(std::string(nul_in_path_text));
   struct stat existing {};
   // Anything that keeps the target from being looked at keeps it from being written
   // too, and that step then says why.
-  if (::lstat(target.c_str(), &existing) != 0 || S_ISLNK(existing.st_mode)) return Earlier{};
+  if (::fstatat(directory, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(existing.st_mode)) {
+    return Earlier{};
+  }
   if (S_ISDIR(existing.st_mode)) return Result<Earlier>::failure(os_error_text(EISDIR));
   if (!S_ISREG(existing.st_mode)) return Result<Earlier>::failure(not_regular_file_text + target);
-  if (::access(target.c_str(), W_OK) != 0) return Result<Earlier>::failure(last_os_error_text());
+  // The access check passes for root whatever the mode: a file that nobody may write is
+  // refused for everyone.
+  if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return Result<Earlier>::failure(os_error_text(EACCES));
+  if (::faccessat(directory, name.c_str(), W_OK, 0) != 0) return Result<Earlier>::failure(last_os_error_text());
   return Earlier{existing};
 }
 
@@ -75,7 +82,9 @@ Result<Unit> create_directory_all(const std::string& directory) {
 }
 
 Result<Unit> replace_file(const PrivateFolder& folder, const std::string& target) {
-  auto earlier = replaceable_target(target);
+  // Looked at, and later replaced, in the directory reached when the folder was made:
+  // whatever has since taken that directory's name is never written into.
+  auto earlier = replaceable_entry(folder.directory_descriptor(), folder.document_name(), target);
   if (!earlier.ok()) return Result<Unit>::failure(earlier.error());
   FileDescriptor fd(::openat(folder.descriptor(), folder.document_name().c_str(),
                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -93,14 +102,15 @@ Result<Unit> replace_file(const PrivateFolder& folder, const std::string& target
   // truncated file under the target's name.
   if (::fsync(fd.get()) != 0) return Result<Unit>::failure(last_os_error_text());
   fd.reset();
-  if (::renameat(folder.descriptor(), folder.document_name().c_str(), AT_FDCWD, target.c_str()) != 0) {
+  if (::renameat(folder.descriptor(), folder.document_name().c_str(), folder.directory_descriptor(),
+                 folder.document_name().c_str()) != 0) {
     return Result<Unit>::failure(last_os_error_text());
   }
   return Unit{};
 }
 
 Result<Unit> check_replaceable(const std::string& target) {
-  auto earlier = replaceable_target(target);
+  auto earlier = replaceable_entry(AT_FDCWD, target, target);
   if (!earlier.ok()) return Result<Unit>::failure(earlier.error());
   return Unit{};
 }

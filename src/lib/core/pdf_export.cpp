@@ -2,6 +2,7 @@
 
 #include "core/file_replacement.h"
 #include "core/output_files.h"
+#include "core/text_replacement.h"
 
 namespace qw {
 
@@ -17,9 +18,12 @@ Result<std::string> export_pdf_in_directory(const std::string& directory, const 
   if (!folder.ok()) return Result<std::string>::failure(folder.error());
   auto printed = folder.value().held_document_path();
   if (!printed.ok()) return Result<std::string>::failure(printed.error());
+  // The printer's texts name the file it was given, a path through /proc: the page is
+  // told of the document instead.
+  const std::string printed_path = printed.value().path;
   auto outcome = print(std::move(printed.value()));
-  if (!outcome.ok()) return Result<std::string>::failure(outcome.error());
-  auto finished = wait_for_pdf_file(folder.value().document_path(), clock);
+  if (!outcome.ok()) return Result<std::string>::failure(replace_all(outcome.error(), printed_path, joined));
+  auto finished = wait_for_pdf_file(folder.value().descriptor(), folder.value().document_name(), joined, clock);
   if (!finished.ok()) return Result<std::string>::failure(finished.error());
   auto replaced = replace_file(folder.value(), joined);
   if (!replaced.ok()) return Result<std::string>::failure(replaced.error());

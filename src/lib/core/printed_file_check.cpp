@@ -29,15 +29,15 @@ struct PrintedFile {
   Bytes bytes;
 };
 
-Result<PrintedFile> look_at(const std::string& path) {
-  if (holds_nul(path)) return Result<PrintedFile>::failure(std::string(nul_in_path_text));
+Result<PrintedFile> look_at(int directory, const std::string& name, const std::string& shown) {
+  if (holds_nul(name)) return Result<PrintedFile>::failure(std::string(nul_in_path_text));
   // Never through a link; a FIFO or a device opens without waiting for anyone, and is
   // then refused for what it is, unread.
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  FileDescriptor fd(::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) return Result<PrintedFile>::failure(last_os_error_text());
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return Result<PrintedFile>::failure(last_os_error_text());
-  if (!S_ISREG(info.st_mode)) return Result<PrintedFile>::failure(not_regular_file_text + path);
+  if (!S_ISREG(info.st_mode)) return Result<PrintedFile>::failure(not_regular_file_text + shown);
   const auto size = static_cast<std::uint64_t>(info.st_size);
   // Beyond the limit only the header is read; within it, one byte past the limit at
   // most, however the file grows meanwhile.
@@ -67,13 +67,18 @@ WaitClock steady_wait_clock() {
 }
 
 Result<Unit> wait_for_pdf_file(const std::string& path, const WaitClock& clock) {
+  return wait_for_pdf_file(AT_FDCWD, path, path, clock);
+}
+
+Result<Unit> wait_for_pdf_file(int directory, const std::string& name, const std::string& shown,
+                               const WaitClock& clock) {
   const auto deadline = clock.now() + pdf_wait_limit;
   // The look that finds the file finished is the one checked.
-  auto file = look_at(path);
+  auto file = look_at(directory, name, shown);
   while (!looks_finished(file)) {
     if (clock.now() >= deadline) return Result<Unit>::failure(pdf_timed_out_text);
     clock.sleep(pdf_poll_interval);
-    file = look_at(path);
+    file = look_at(directory, name, shown);
   }
   if (!as_text(file.value().bytes).starts_with(pdf_header)) return Result<Unit>::failure(pdf_not_written_text);
   if (file.value().size > pdf_size_limit) {

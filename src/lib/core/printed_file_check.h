@@ -31,4 +31,9 @@ WaitClock steady_wait_clock();
 
 Result<Unit> wait_for_pdf_file(const std::string& path, const WaitClock& clock = steady_wait_clock());
 
+// The same for the file `name` in `directory` (a descriptor, or AT_FDCWD); failure texts
+// name the file as `shown`.
+Result<Unit> wait_for_pdf_file(int directory, const std::string& name, const std::string& shown,
+                               const WaitClock& clock = steady_wait_clock());
+
 }  // namespace qw

@@ -46,7 +46,6 @@ struct FolderHandles {
 struct PrivateFolderEntry {
   const void* owner = nullptr;
   FolderHandles handles;
-  std::string by_name;   // the folder's path as the target's directory was written
   std::string document;  // the document's name in it
 };
 
@@ -185,15 +184,15 @@ void unregister(PrivateFolderEntry* entry) {
   registered.remove_if([&](const PrivateFolderEntry& each) { return &each == entry; });
 }
 
-// `name` in the folder behind `folder`, through /proc where the kernel resolves the
-// descriptor there, else by the folder's name.
-std::string path_through(const FileDescriptor& folder, const std::string& by_name, const std::string& name) {
+// `name` in the folder behind `folder` through /proc, where the kernel resolves the
+// descriptor there.
+std::optional<std::string> path_through(const FileDescriptor& folder, const std::string& name) {
   const std::string through = proc_descriptor_path(folder);
   struct stat held {}, reached {};
-  if (::fstat(folder.get(), &held) == 0 && ::stat(through.c_str(), &reached) == 0 && same_object(held, reached)) {
-    return through + "/" + name;
+  if (::fstat(folder.get(), &held) != 0 || ::stat(through.c_str(), &reached) != 0 || !same_object(held, reached)) {
+    return std::nullopt;
   }
-  return by_name + "/" + name;
+  return through + "/" + name;
 }
 
 }  // namespace
@@ -238,7 +237,6 @@ Result<PrivateFolder> PrivateFolder::create_beside(const std::string& target, co
     if (made.error != EEXIST && made.error != ESTALE) return fail(made.error);
     if (attempt == 100) return fail(made.error == ESTALE ? EACCES : made.error);
   }
-  entry.by_name = directory + entry.handles.name;
   end_creation();
   return PrivateFolder(&entry);
 }
@@ -256,17 +254,16 @@ PrivateFolder::~PrivateFolder() {
 
 int PrivateFolder::descriptor() const { return entry_->handles.folder.get(); }
 
-const std::string& PrivateFolder::document_name() const { return entry_->document; }
+int PrivateFolder::directory_descriptor() const { return entry_->handles.parent.get(); }
 
-std::string PrivateFolder::document_path() const {
-  return path_through(entry_->handles.folder, entry_->by_name, entry_->document);
-}
+const std::string& PrivateFolder::document_name() const { return entry_->document; }
 
 Result<FolderEntryPath> PrivateFolder::held_document_path() const {
   FileDescriptor held = duplicate(entry_->handles.folder);
   if (!held.valid()) return Result<FolderEntryPath>::failure(last_os_error_text());
-  std::string path = path_through(held, entry_->by_name, entry_->document);
-  return FolderEntryPath{std::move(path), std::move(held)};
+  auto path = path_through(held, entry_->document);
+  if (!path) return Result<FolderEntryPath>::failure(no_folder_path_text);
+  return FolderEntryPath{std::move(*path), std::move(held)};
 }
 
 Result<FileDescriptor> PrivateFolder::create_document() const {

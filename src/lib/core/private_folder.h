@@ -12,14 +12,16 @@
 
 namespace qw {
 
-// A path to a file in a private folder that goes through a descriptor of the folder,
-// held here for as long as the path is in use: renaming the folder or its directory,
-// or putting something else in their place, changes nothing it names. Where the
-// system has no /proc it is the path by name.
+// A path to a file in a private folder that goes through a descriptor of the folder
+// (/proc/self/fd), held here for as long as the path is in use: renaming the folder or
+// its directory, or putting something else in their place, changes nothing it names.
 struct FolderEntryPath {
   std::string path;
   FileDescriptor folder;
 };
+
+inline constexpr const char* no_folder_path_text =
+    "cannot print into a private folder without /proc: mount /proc to export a PDF";
 
 struct PrivateFolderEntry;  // the folder's record in the registry
 
@@ -40,10 +42,14 @@ class PrivateFolder {
 
   // An O_PATH descriptor of the folder, for the *at calls on the document.
   int descriptor() const;
+  // An O_PATH descriptor of the directory the folder was made in, opened when it was
+  // made: where the document goes under its own name.
+  int directory_descriptor() const;
+  // The target's own name, which the document has in the folder too.
   const std::string& document_name() const;
-  // The document's path through this folder's descriptor.
-  std::string document_path() const;
-  // The same through a descriptor of its own, for a writer that may outlive this object.
+  // The document's path through a descriptor of the folder of its own, for a writer
+  // that goes by name and may outlive this object. Refused with no_folder_path_text
+  // where the system has no /proc: a path by the folder's name could be redirected.
   Result<FolderEntryPath> held_document_path() const;
   // Creates the document, empty, and opens it for writing.
   Result<FileDescriptor> create_document() const;

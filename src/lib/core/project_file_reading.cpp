@@ -12,6 +12,7 @@
 #include "core/canonical_path.h"
 #include "core/path_walk.h"
 #include "core/readable_file_size.h"
+#include "core/utf8_text.h"
 
 namespace qw {
 
@@ -91,6 +92,8 @@ Result<Bytes> read_project_file(const std::string& root, const std::string& path
                                 const std::optional<std::string>& raw_path) {
   const std::string& named = raw_path ? *raw_path : path;
   if (holds_nul(named)) return Result<Bytes>::failure(std::string(nul_in_path_text));
+  // Refusals quote what was looked up, as far as text can show it.
+  const std::string shown = raw_path ? utf8::lossy(*raw_path) : path;
   auto opened_root = open_canonical(root);
   if (!opened_root.ok()) return Result<Bytes>::failure(opened_root.error());
   const OpenedCanonical& canonical_root = opened_root.value();
@@ -117,12 +120,12 @@ Result<Bytes> read_project_file(const std::string& root, const std::string& path
   // object's fstat says of it.
   auto inside = lies_within_root(canonical_root, walked.value());
   if (!inside.ok()) return Result<Bytes>::failure(inside.error());
-  if (!inside.value()) return Result<Bytes>::failure(outside_root_text + path);
+  if (!inside.value()) return Result<Bytes>::failure(outside_root_text + shown);
   const struct stat& info = walked.value().info;
   if (S_ISDIR(info.st_mode)) return Result<Bytes>::failure(os_error_text(EISDIR));
-  if (!S_ISREG(info.st_mode)) return Result<Bytes>::failure(not_regular_file_text + path);
+  if (!S_ISREG(info.st_mode)) return Result<Bytes>::failure(not_regular_file_text + shown);
 
-  if (auto refusal = oversized_file_refusal(info, path)) return Result<Bytes>::failure(std::move(*refusal));
+  if (auto refusal = oversized_file_refusal(info, shown)) return Result<Bytes>::failure(std::move(*refusal));
   auto readable = open_walked_for_reading(walked.value());
   if (!readable.ok()) return Result<Bytes>::failure(readable.error());
   auto bytes = read_to_end(readable.value(), static_cast<std::uint64_t>(info.st_size), max_readable_file_bytes);
@@ -133,7 +136,7 @@ Result<Bytes> read_project_file(const std::string& root, const std::string& path
     if (::fstat(readable.value().get(), &now) != 0 || static_cast<std::uint64_t>(now.st_size) < bytes.value().size()) {
       now.st_size = static_cast<off_t>(bytes.value().size());
     }
-    return Result<Bytes>::failure(std::move(*oversized_file_refusal(now, path)));
+    return Result<Bytes>::failure(std::move(*oversized_file_refusal(now, shown)));
   }
   return bytes;
 }

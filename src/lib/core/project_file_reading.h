@@ -31,7 +31,8 @@ Result<std::vector<std::uint8_t>> read_to_end(const FileDescriptor& fd, std::uin
                                               std::uint64_t limit = no_read_limit);
 
 // `raw_path`, where given, names the file instead of `path` (a listing record's stored
-// bytes, for a name that is not UTF-8); the texts of refusals still quote `path`.
+// bytes, for a name that is not UTF-8), and the texts of refusals quote it, each byte
+// that is not UTF-8 shown as U+FFFD.
 Result<std::vector<std::uint8_t>> read_project_file(const std::string& root, const std::string& path,
                                                     const std::optional<std::string>& raw_path = std::nullopt);
 

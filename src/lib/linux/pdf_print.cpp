@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/text_replacement.h"
+
 namespace qw::linux_host {
 namespace {
 
@@ -17,6 +19,7 @@ constexpr const char* file_backend_type = "GtkPrintBackendFile";
 struct PrintJob {
   WebKitWebView* view = nullptr;  // one reference, held until the job ends
   FileDescriptor folder;          // what the output path goes through
+  std::string output_path;
   std::string output_uri;
   std::string printer_name;
   std::string failure;
@@ -73,7 +76,8 @@ GtkPageSetup* a4_page_setup() {
 
 // "failed" comes before "finished"; only "finished" ends the job.
 void on_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
-  static_cast<PrintJob*>(data)->failure = error && error->message ? error->message : "the print failed";
+  auto* job = static_cast<PrintJob*>(data);
+  job->failure = error && error->message ? replace_all(error->message, job->output_uri, job->output_path) : "the print failed";
 }
 
 void on_print_finished(WebKitPrintOperation* operation, gpointer data) {
@@ -128,6 +132,7 @@ void print_view_to_pdf(WebKitWebView* view, FolderEntryPath target, std::functio
   job->view = WEBKIT_WEB_VIEW(g_object_ref(view));
   job->folder = std::move(target.folder);
   job->output_uri = std::move(uri.value());
+  job->output_path = std::move(target.path);
   job->done = std::move(done);
   gtk_enumerate_printers(take_file_printer, job, printers_listed, FALSE);
 }

@@ -1,6 +1,9 @@
 #include "linux/process_exit.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +23,13 @@ void take_windows_off_screen() {
   if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
 }
 
+gboolean on_termination_signal(gpointer) { exit_after_window_closed(); }
+
 }  // namespace
+
+void close_on_termination_signals() {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_termination_signal, nullptr);
+}
 
 void exit_after_window_closed() {
   remove_unfinished_export_files();

@@ -8,4 +8,8 @@ namespace qw::linux_host {
 // are written in are removed first.
 [[noreturn]] void exit_after_window_closed();
 
+// SIGTERM, SIGINT and SIGHUP (a logout, a closed terminal, kill) end the process as
+// closing its window does, from the main loop, with 0.
+void close_on_termination_signals();
+
 }  // namespace qw::linux_host

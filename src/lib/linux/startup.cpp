@@ -79,6 +79,7 @@ int run(const HostExtensions& extensions) {
                 (display ? std::string(" ") + display : std::string()));
   }
 
+  close_on_termination_signals();
   static RunningApp app{std::move(*context), nullptr, {}};
   if (auto problem = set_up(app)) return fail(setup_failure_prefix + *problem);
   gtk_main();

@@ -118,6 +118,13 @@ Result<Unit> wait_at_gate() {
   return Unit{};
 }
 
+// Held at the gate when its folder is the stalled one, as a read on a share that has
+// stopped answering would be; at once anywhere else.
+Result<Unit> wait_in_folder(std::string root) {
+  if (root == "/stalled") return wait_at_gate();
+  return Unit{};
+}
+
 // The same rows run inline or on the file-command pool: either way every call must
 // get the same answer or refusal, exactly once.
 template <bool Pooled, auto Body, auto Reply, typename... Args>
@@ -141,6 +148,7 @@ std::vector<CommandRow> table() {
       row<Pooled, nothing, reply::null_reply>("pick_project_directory"),
       row<Pooled, list_records, records_reply>("list_project_files"),
       row<Pooled, wait_at_gate, reply::null_reply>("wait_at_gate"),
+      row<Pooled, wait_in_folder, reply::null_reply, arg::String<"root">>("wait_in_folder"),
       task_command<print_window, reply::string_reply, arg::CallingWindow, arg::String<"directory">,
                    arg::String<"fileName">>("save_pdf_in_directory"),
   };
@@ -329,20 +337,20 @@ TEST(Dispatcher, PooledCommandsLeaveTheCallerAtOnceAndRunAFewAtATime) {
   // Twice as many calls as workers, each held at the gate: every dispatch returns at
   // once, the bound's worth run, and the rest wait for a free worker.
   std::vector<Dispatched> calls;
-  for (std::size_t i = 0; i < 2 * file_command_workers; ++i) {
+  for (std::size_t i = 0; i < 2 * file_command_workers_per_key; ++i) {
     calls.push_back(dispatch("wait_at_gate", "{}", true, CommandPayload::Form::json, pooled_rows));
   }
   {
     std::unique_lock guard(gate.lock);
     ASSERT_TRUE(gate.changed.wait_for(guard, std::chrono::seconds(10), [] {
-      return gate.running == static_cast<int>(file_command_workers);
+      return gate.running == static_cast<int>(file_command_workers_per_key);
     }));
     EXPECT_NE(gate.last_thread, std::this_thread::get_id());
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   {
     std::lock_guard guard(gate.lock);
-    EXPECT_EQ(gate.running, static_cast<int>(file_command_workers));
+    EXPECT_EQ(gate.running, static_cast<int>(file_command_workers_per_key));
   }
   for (const auto& call : calls) {
     std::lock_guard guard(call.outcome->lock);
@@ -360,7 +368,65 @@ TEST(Dispatcher, PooledCommandsLeaveTheCallerAtOnceAndRunAFewAtATime) {
     EXPECT_EQ(call.outcome->answered, "null");
   }
   std::lock_guard guard(gate.lock);
-  EXPECT_EQ(gate.most_running, static_cast<int>(file_command_workers));
+  EXPECT_EQ(gate.most_running, static_cast<int>(file_command_workers_per_key));
+}
+
+TEST(Dispatcher, CallsOnAStalledFolderHoldOnlyThatFoldersWorkers) {
+  {
+    std::lock_guard guard(gate.lock);
+    gate.open = false;
+    gate.most_running = 0;
+  }
+  // The page's read-ahead: 64 reads in flight on one share that stopped answering.
+  std::vector<Dispatched> stalled;
+  for (int i = 0; i < 64; ++i) {
+    stalled.push_back(dispatch("wait_in_folder", R"({"root":"/stalled"})", true, CommandPayload::Form::json, pooled_rows));
+  }
+  {
+    std::unique_lock guard(gate.lock);
+    ASSERT_TRUE(gate.changed.wait_for(guard, std::chrono::seconds(10), [] {
+      return gate.running == static_cast<int>(file_command_workers_per_key);
+    }));
+  }
+  // Calls on other folders, and of other commands, are answered meanwhile.
+  const std::vector<std::pair<std::string, std::string>> others = {
+      {"wait_in_folder", R"({"root":"/local"})"},
+      {"read_project_file", R"({"root":"/local","path":"a.c"})"},
+      {"save_output_file_in_directory", R"({"directory":"/out","fileName":"x.docx","bytes":[1]})"},
+      {"list_project_files", R"({"root":"/local"})"},
+  };
+  for (const auto& [command, payload] : others) {
+    auto other = dispatch(command, payload, true, CommandPayload::Form::json, pooled_rows);
+    ASSERT_TRUE(settles(other)) << command;
+    std::lock_guard guard(other.outcome->lock);
+    EXPECT_EQ(other.outcome->answers, 1) << command;
+  }
+  {
+    std::lock_guard guard(gate.lock);
+    EXPECT_EQ(gate.running, static_cast<int>(file_command_workers_per_key));
+    gate.open = true;
+    gate.changed.notify_all();
+  }
+  for (const auto& call : stalled) ASSERT_TRUE(settles(call));
+  std::lock_guard guard(gate.lock);
+  EXPECT_EQ(gate.most_running, static_cast<int>(file_command_workers_per_key));
+}
+
+TEST(Dispatcher, RefusesATextArgumentPastItsBoundUnread) {
+  const std::string refused = "invalid args `path` for command `read_project_file`: longer than the " +
+                              std::to_string(max_text_argument_bytes) + " bytes of JSON text a text argument may take";
+  for (const bool pooled : {false, true}) {
+    for (const std::size_t letters : {max_text_argument_bytes - 2, max_text_argument_bytes - 1, std::size_t{64} << 20}) {
+      const std::string path(letters, 'a');
+      auto result = dispatch("read_project_file", R"({"root":"/p","path":")" + path + "\"}", true,
+                             CommandPayload::Form::json, rows_of(pooled));
+      ASSERT_TRUE(settles(result));
+      std::lock_guard guard(result.outcome->lock);
+      const bool within = letters + 2 <= max_text_argument_bytes;
+      EXPECT_EQ(result.outcome->rejected, within ? "" : refused) << letters;
+      EXPECT_EQ(result.outcome->answered.size(), within ? letters + 5 : 0u) << letters;
+    }
+  }
 }
 
 TEST(Dispatcher, LeavesUnknownNamesUnanswered) {

@@ -268,7 +268,7 @@ std::vector<std::string> all_paths(const std::string& directory, const std::stri
   return paths;
 }
 
-TEST(PdfExport, AFolderMovedDuringThePrintKeepsNoTemporaryWhereverItWent) {
+TEST(PdfExport, AFolderMovedDuringThePrintGetsTheDocumentWhereverItWentAndNoTemporary) {
   struct Case {
     const char* what;
     std::string moved, to;
@@ -289,74 +289,57 @@ TEST(PdfExport, AFolderMovedDuringThePrintKeepsNoTemporaryWhereverItWent) {
     };
     FakeClock fake;
     const auto result = qw::export_pdf_in_directory(t.path("proj/out"), "a.pdf", printer.printer(), fake.clock());
-    EXPECT_EQ(result.ok() ? result.value() : result.error(), "No such file or directory (os error 2)") << c.what;
+    EXPECT_EQ(result.ok() ? result.value() : result.error(), t.path("proj/out/a.pdf")) << c.what;
     EXPECT_EQ(all_paths(t.root()), c.tree) << c.what;
-    EXPECT_EQ(t.read(c.tree.back()), "earlier") << c.what;
+    EXPECT_EQ(t.read(c.tree.back()), finished_pdf) << c.what;
   }
 }
 
-TEST(PdfExport, WithoutProcTheFolderIsReachedByName) {
+TEST(PdfExport, WithoutProcThePrintIsRefusedAndTheWordRoadStillSaves) {
   TempTree t;
   t.dir("out");
   t.file("out/a.pdf", "earlier");
   const std::string outcome = qw::test::without_proc([&] {
     FakePrinter printer;
-    printer.watched = t.path("out");
     FakeClock fake;
-    const auto result = qw::export_pdf_in_directory(t.path("out"), "a.pdf", printer.printer(), fake.clock());
-    return (result.ok() ? result.value() : result.error()) + " | " + printer.places.at(0);
+    const auto pdf = qw::export_pdf_in_directory(t.path("out"), "a.pdf", printer.printer(), fake.clock());
+    const std::vector<std::uint8_t> bytes = {'w'};
+    const auto word = qw::save_output_file_in_directory(t.path("out"), "b.docx", bytes);
+    return (pdf.ok() ? pdf.value() : pdf.error()) + " | printed " + std::to_string(printer.paths.size()) + " | " +
+           (word.ok() ? word.value() : word.error());
   });
   if (outcome == "skip") GTEST_SKIP() << "no mount namespace without /proc here";
-  EXPECT_EQ(outcome, t.path("out/a.pdf") + " | private folder 0700, empty");
-  EXPECT_EQ(t.read("out/a.pdf"), finished_pdf);
-  EXPECT_EQ(t.names("out"), "a.pdf");
+  EXPECT_EQ(outcome, std::string(qw::no_folder_path_text) + " | printed 0 | " + t.path("out/b.docx"));
+  EXPECT_EQ(t.read("out/a.pdf"), "earlier");
+  EXPECT_EQ(t.read("out/b.docx"), "w");
+  EXPECT_EQ(t.names("out"), "a.pdf b.docx");
 }
 
-TEST(PdfExport, NameAndDirectoryAreSettledBeforePrinting) {
-  struct Case {
-    const char* what;
-    std::string directory;  // inside the tree
-    std::string name;
-    std::string reply;      // "<joined>" for the joined path
-    std::string tree;       // names at the tree's root afterwards
-    bool printed;
+TEST(PdfExport, APrintFailureNamesTheDocumentNotThePathPrintedTo) {
+  TempTree t;
+  t.dir("out");
+  const qw::PdfPrinter printer = [](qw::FolderEntryPath target) {
+    return qw::Result<qw::Unit>::failure("PrintToPdf: Error opening " + target.path + ": gone; " + target.path);
   };
-  const std::vector<Case> cases = {
-      {"missing parents are created", "new/deep", "a.pdf", "<joined>", "new", true},
-      {"a directory with its slash", "new/", "a.pdf", "<joined>", "new", true},
-      {"empty name", "new", "", "Invalid file name: ", "", false},
-      {"parent reference", "new", "..", "Invalid file name: ..", "", false},
-      {"directory part", "new", "x/a.pdf", "Invalid file name: x/a.pdf", "", false},
-      {"a file in the way", "file", "a.pdf", "File exists (os error 17)", "file", false},
-      {"a file above", "file/sub", "a.pdf", "Not a directory (os error 20)", "file", false},
-  };
-  for (const auto& c : cases) {
-    TempTree t;
-    if (c.directory.starts_with("file")) t.file("file", "keep");
-    FakePrinter printer;
-    FakeClock fake;
-    const std::string directory = t.path(c.directory);
-    const auto result = qw::export_pdf_in_directory(directory, c.name, printer.printer(), fake.clock());
-    const std::string joined = qw::join_output_path(directory, c.name);
-    EXPECT_EQ(result.ok() ? result.value() : result.error(), c.reply == "<joined>" ? joined : c.reply) << c.what;
-    EXPECT_EQ(t.names(), c.tree) << c.what;
-    EXPECT_EQ(printer.paths.size(), c.printed ? 1u : 0u) << c.what;
-    if (c.printed) {
-      EXPECT_EQ(t.read(c.directory + (c.directory.ends_with("/") ? "" : "/") + c.name), finished_pdf) << c.what;
-    }
-    if (c.directory.starts_with("file")) {
-      EXPECT_EQ(t.read("file"), "keep") << c.what;
-    }
-  }
+  FakeClock fake;
+  const auto result = qw::export_pdf_in_directory(t.path("out"), "a.pdf", printer, fake.clock());
+  const std::string joined = t.path("out/a.pdf");
+  EXPECT_EQ(result.ok() ? "saved" : result.error(), "PrintToPdf: Error opening " + joined + ": gone; " + joined);
+  EXPECT_EQ(t.names("out"), "");
 }
 
 // Saves a finished PDF as `name` in `directory` by one road: "word" writes the bytes as
-// the Word document is written, "pdf" prints them through `printer`.
+// the Word document is written, "file" the same to a path chosen in the save dialog,
+// "pdf" prints them through `printer`.
 std::string save_by_road(const std::string& road, const std::string& directory, const std::string& name,
                          FakePrinter& printer) {
+  const std::vector<std::uint8_t> bytes(finished_pdf.begin(), finished_pdf.end());
   if (road == "word") {
-    const std::vector<std::uint8_t> bytes(finished_pdf.begin(), finished_pdf.end());
     const auto result = qw::save_output_file_in_directory(directory, name, bytes);
+    return result.ok() ? "saved" : result.error();
+  }
+  if (road == "file") {
+    const auto result = qw::save_output_file(directory + "/" + name, bytes);
     return result.ok() ? "saved" : result.error();
   }
   FakeClock fake;
@@ -452,23 +435,65 @@ TEST(PdfExport, AnotherUserCanNeitherReadNorRedirectTheDocumentOnEitherRoad) {
   }
 }
 
-TEST(PdfExport, ReadOnlyTargetIsRefusedOnBothRoads) {
-  TempTree t;
-  t.dir("open", 0777);
-  t.file("open/readonly.pdf", "kept");
-  ASSERT_EQ(::chmod(t.path("open/readonly.pdf").c_str(), 0444), 0);
-  const auto outcome = qw::test::run_unprivileged([&] {
-    FakePrinter printer;
-    std::string text;
-    for (const std::string road : {"word", "pdf"}) {
-      text += road + ": " + save_by_road(road, t.path("open"), "readonly.pdf", printer) + "\n";
+TEST(PdfExport, ASaveLandsInTheFolderReachedWhenItBeganWhateverTakesItsNameSince) {
+  for (const std::string road : {"word", "file", "pdf"}) {
+    for (int round = 0; round < 3; ++round) {
+      TempTree t;
+      t.dir("shared", 0777);  // the attacker may rename the project folder in here
+      t.dir("shared/proj");
+      t.dir("vault", 0700);
+      t.file("vault/doc.pdf", "secret");
+      ASSERT_EQ(::chmod(t.path("vault/doc.pdf").c_str(), 0600), 0);
+      FakePrinter printer;
+      // The print waits until the attacker has put its link in the folder's place, as a
+      // real print that takes its time would let it; the Word roads are not held up.
+      printer.during = [&](const qw::FolderEntryPath&) {
+        struct stat info {};
+        for (int wait = 0; wait < 2000; ++wait, ::usleep(1000)) {
+          if (::lstat(t.path("shared/proj").c_str(), &info) == 0 && S_ISLNK(info.st_mode)) break;
+        }
+      };
+      std::string outcome;
+      const auto deeds = qw::test::under_attack(t.path("shared/proj"), "doc.pdf", t.path("vault"), "redirect", [&] {
+        outcome = save_by_road(road, t.path("shared/proj"), "doc.pdf", printer);
+      });
+      if (!deeds) GTEST_SKIP() << "no other user to attack with here";
+      const std::string what = road + " road, round " + std::to_string(round);
+      EXPECT_EQ(outcome, "saved") << what;
+      ASSERT_EQ(deeds->size(), 1u) << what;
+      EXPECT_TRUE(deeds->front().starts_with("redirected .quirewise-")) << what;
+      EXPECT_EQ(t.read("vault/doc.pdf"), "secret") << what;
+      EXPECT_EQ(t.names("vault"), "doc.pdf") << what;
+      EXPECT_EQ(t.read("shared/proj.moved/doc.pdf"), finished_pdf) << what;
+      EXPECT_EQ(t.names("shared/proj.moved"), "doc.pdf") << what << ": no temporary is left";
     }
-    return text + "printed " + std::to_string(printer.paths.size());
-  });
-  if (!outcome) GTEST_SKIP() << "cannot run as an unprivileged user";
-  EXPECT_EQ(*outcome, "word: Permission denied (os error 13)\npdf: Permission denied (os error 13)\nprinted 0");
-  EXPECT_EQ(t.read("open/readonly.pdf"), "kept");
-  EXPECT_EQ(t.names("open"), "readonly.pdf");
+  }
+}
+
+TEST(PdfExport, ATargetWithoutWritePermissionIsRefusedOnBothRoadsWhoeverRuns) {
+  for (const bool unprivileged : {false, true}) {
+    TempTree t;
+    t.dir("open", 0777);
+    t.file("open/readonly.pdf", "kept");
+    ASSERT_EQ(::chmod(t.path("open/readonly.pdf").c_str(), 0444), 0);
+    const auto saves = [&] {
+      FakePrinter printer;
+      std::string text;
+      for (const std::string road : {"word", "file", "pdf"}) {
+        text += road + ": " + save_by_road(road, t.path("open"), "readonly.pdf", printer) + "\n";
+      }
+      return text + "printed " + std::to_string(printer.paths.size());
+    };
+    // As root, as the tests run in CI, the access check alone would let it through.
+    const auto outcome = unprivileged ? qw::test::run_unprivileged(saves) : std::optional<std::string>(saves());
+    if (!outcome) GTEST_SKIP() << "cannot run as an unprivileged user";
+    EXPECT_EQ(*outcome,
+              "word: Permission denied (os error 13)\nfile: Permission denied (os error 13)\n"
+              "pdf: Permission denied (os error 13)\nprinted 0")
+        << unprivileged;
+    EXPECT_EQ(t.read("open/readonly.pdf"), "kept") << unprivileged;
+    EXPECT_EQ(t.names("open"), "readonly.pdf") << unprivileged;
+  }
 }
 
 TEST(PdfExport, EmptyDirectoryWritesTheBareNameInTheCurrentDirectory) {

@@ -221,7 +221,7 @@ TEST(ProjectFileReading, NamesThatAreNotUtf8ReadTheirOwnFiles) {
   EXPECT_EQ(contents, expected);
 }
 
-TEST(ProjectFileReading, RawPathNamesTheFileWhilePathNamesItInTexts) {
+TEST(ProjectFileReading, RawPathNamesTheFileAndTheTextsQuoteIt) {
   TempTree t;
   t.dir("proj");
   t.file("proj/x\xFF.c", "raw");
@@ -237,7 +237,8 @@ TEST(ProjectFileReading, RawPathNamesTheFileWhilePathNamesItInTexts) {
       {"x\xEF\xBF\xBD.c", "x\xFF.c", "raw"},
       {"shown.c", "x\xFF.c", "raw"},
       {"out\xEF\xBF\xBD", "out\xFF", "error: Path is outside the project root: out\xEF\xBF\xBD"},
-      {"o.c", "../outside\xFF.c", "error: Path is outside the project root: o.c"},
+      {"o.c", "../outside\xFF.c", "error: Path is outside the project root: ../outside\xEF\xBF\xBD.c"},
+      {"p.c", "pipe\xFF", "error: Not a regular file: pipe\xEF\xBF\xBD"},
       {"pipe\xEF\xBF\xBD", "pipe\xFF", "error: Not a regular file: pipe\xEF\xBF\xBD"},
       {"x\xEF\xBF\xBD.c", "x\xFE.c", "error: No such file or directory (os error 2)"},
       {"x.c", std::string("x\0.c", 4), "error: " + std::string(qw::nul_in_path_text)},
