@@ -182,6 +182,11 @@ function headerCharWidth(code) {
   return isPictograph(code) ? HEADER_PICTOGRAPH : HEADER_FULL;
 }
 
+/** The most room a text may take where it is drawn, in ems, by the header rule's widths. */
+export function drawnWidthEm(text) {
+  return widthOfText(text, headerCharWidth) / 20;
+}
+
 // Room for the header text in twentieths of an em: the text width, less the page number
 // (as many digits as the last page's number, five when the page count is not known) and
 // the gap in front of it.
