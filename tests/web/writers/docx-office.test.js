@@ -470,5 +470,9 @@ test('full lines of every script stay on their line, the model\'s pages each hol
         assert.equal(counted(text), counted(page.lines.join('')), `${where}, page ${page.number}`);
       });
     }
+    // Drawn with faces of their own, not as the boxes of a face that lacks them.
+    for (const [script, face] of [['thai', 'NotoSansThaiUI'], ['devanagari', 'NotoSansDevanagariUI'], ['tamil', 'NotoSansTamilUI']]) {
+      assert.match(run('pdffonts', [join(work, dir, `full-${script}.pdf`)]), new RegExp(`\\+${face}-Regular`), `${script} (${dir})`);
+    }
   }
 });
