@@ -305,7 +305,7 @@ describe('PDF export', () => {
     };
     const names = [
       ...[2, 6, 20, 30].map((dashes) => `学生管理系统${'—'.repeat(dashes)}移动版`),
-      ...['Жукщ', 'Ωαβγ', '─│┌┐', '→←⇒', 'שלום', 'مرحبا', '✅⭐❤😀'].map(atLimit),
+      ...['Жукщ', 'Ωαβγ', '─│┌┐', '→←⇒', 'שלום', 'مرحبا', '✅⭐❤😀', 'สวัสดี', 'नमकनगर', 'வணகம'].map(atLimit),
     ];
     for (const [index, name] of names.entries()) {
       const form = { name, version: 'V1.0', headerEnabled: true, pageNumberEnabled: true };
@@ -327,11 +327,28 @@ describe('PDF export', () => {
     }
   });
 
+  test('the header line keeps runs of spaces, and each tab as one space, as the Word header does', async () => {
+    const form = { name: 'A  B   C', version: 'x\t\ty', headerEnabled: true, pageNumberEnabled: true };
+    const { saved } = await printedProject('header-spaces', { 'a.c': numbered(10, (i) => `int v${i};`) }, form);
+    const [[line]] = pdfRows(saved);
+    const { words } = line;
+    assert.deepEqual(words.map((word) => word.text), ['A', 'B', 'C', 'x', 'y', '程序鉴别材料', '1']);
+    // The face is monospaced: a blank is as wide as a letter.
+    const blank = words[0].xMax - words[0].xMin;
+    [2, 3, 1, 2, 1].forEach((blanks, i) => {
+      const gap = words[i + 1].xMin - words[i].xMax;
+      assert.ok(Math.abs(gap - blanks * blank) < 0.3, `gap ${i + 1}: ${gap} pt for ${blanks} blanks of ${blank} pt`);
+    });
+  });
+
   test('lines at full width in any script end inside the text area with every character in the text', async () => {
     const scripts = {
       latin: 'abcdefghij', cjk: '汉字测试程序', greek: 'αβγδεζηθ', cyrillic: 'жизньЩЮЯ', 'box drawing': '─│┌┐└┘├┤',
       arrows: '→←↑↓⇒⇐', 'em dashes': '—', 'middle dots': 'a·', hebrew: 'שלוםעולם', arabic: 'مرحبابالعالم',
       emoji: '😀❤✅⭐', quotes: 'say "hello" and \'bye\' ',
+      // Words whose every glyph stands for one character: the text layer names a glyph
+      // that a face makes of several (a Devanagari or Tamil conjunct) by none of them.
+      thai: 'สวัสดีชาวโลก', devanagari: 'नमकनगरजल', tamil: 'வணகமஉலக', bengali: 'বাংলাভাষা',
       ascii: Array.from({ length: 94 }, (_, i) => String.fromCharCode(33 + i)).join(''),
       'CJK punctuation': '、。，；：？！（）【】《》“”‘’「」…—·￥',
     };
@@ -345,6 +362,28 @@ describe('PDF export', () => {
       assert.ok(row.xMax <= textRight + 0.1, `${names[i]}: the line ends at ${row.xMax}, past ${textRight}`);
       assert.equal(charactersOf(row.text), charactersOf(lines[i]), `${names[i]}: the text layer`);
     });
+    // Drawn with faces of their own, not as the boxes of a face that lacks them.
+    const fonts = execFileSync('pdffonts', [saved], { encoding: 'utf8' });
+    for (const face of ['NotoSansThaiUI', 'NotoSansDevanagariUI', 'NotoSansTamilUI', 'NotoSansBengaliUI']) {
+      assert.match(fonts, new RegExp(`\\+${face}-Regular`), face);
+    }
+  });
+
+  test('pictographs add little to the file: each drawn one is embedded once, not a large face', async (t) => {
+    const plain = await printedProject('plain', { 'a.c': numbered(120, (i) => `int v${i};`) });
+    const pictographs = await printedProject('pictographs', {
+      'a.c': numbered(120, (i) => `s${i} = "${['😀', '❤', '✅', '⭐', '🚀', '🇨🇳'][i % 6]}";`),
+    });
+    const growth = statSync(pictographs.saved).size - statSync(plain.saved).size;
+    t.diagnostic(`six pictographs add ${growth} bytes`);
+    assert.ok(growth < 400 * 1024, `six pictographs add ${growth} bytes`);
+    const [rows] = pdfRows(pictographs.saved);
+    // A flag is one glyph of the colour face made of two characters; the text layer names
+    // such a glyph by a code of the face's own, like a conjunct of an Indic script.
+    assert.deepEqual(
+      rows.slice(0, 5).map((row) => charactersOf(row.text)),
+      pictographs.model.pages[0].lines.slice(0, 5).map(charactersOf),
+    );
   });
 
   test('dense pages show every line whole and apart, at a font size their pitch holds', async () => {

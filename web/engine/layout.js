@@ -182,6 +182,21 @@ function headerCharWidth(code) {
   return isPictograph(code) ? HEADER_PICTOGRAPH : HEADER_FULL;
 }
 
+const printableAsciiText = /^[\x20-\x7e]*$/;
+
+/** The most room a text may take where it is drawn, in ems, by the header rule's widths. */
+export function drawnWidthEm(text) {
+  // Most code lines are printable ASCII alone, measured here without a walk.
+  if (printableAsciiText.test(text)) return (text.length * HEADER_NARROW) / 20;
+  let width = 0;
+  for (let i = 0; i < text.length; ) {
+    const code = text.codePointAt(i);
+    width += headerCharWidth(code);
+    i += code > 0xffff ? 2 : 1;
+  }
+  return width / 20;
+}
+
 // Room for the header text in twentieths of an em: the text width, less the page number
 // (as many digits as the last page's number, five when the page count is not known) and
 // the gap in front of it.

@@ -2,6 +2,7 @@
 // (engine, writers and host commands) and `show`, which applies a partial window state,
 // so the sequence can be followed step by step without a page.
 
+import { fileNameTooLong, fileNameTooLongText } from './file-name-length.js';
 import { buildOverrides, validateForm } from './form.js';
 import { refuseEmptySelection } from './pdf-export.js';
 
@@ -69,6 +70,20 @@ export function savePdfOutput(result, directory, services) {
 }
 
 const writers = { docx: saveWordOutput, pdf: savePdfOutput };
+const outputNames = {
+  docx: (services, options) => services.defaultDocumentName(options),
+  pdf: (services, options) => services.defaultPdfName(options),
+};
+
+// A name that cannot be made at all is left to the writing step, which reports it
+// behind its own prefix.
+function nameTooLong(format, services, overrides) {
+  try {
+    return fileNameTooLong(outputNames[format](services, overrides));
+  } catch {
+    return false;
+  }
+}
 
 /**
  * One press of the start button. `request` is the form, the project directory and the
@@ -86,11 +101,16 @@ export async function startRun(request, services, show) {
     show({ errorText: problems.join(runTexts.problemSeparator) });
     return;
   }
+  const overrides = buildOverrides(request.form);
+  if (nameTooLong(request.outputFormat, services, overrides)) {
+    show({ errorText: fileNameTooLongText });
+    return;
+  }
   show({ busy: true, statusText: runTexts.extracting });
   try {
     const result = await services.runExtraction({
       source: services.createProjectSource(directory),
-      overrides: buildOverrides(request.form),
+      overrides,
     });
     show({ lastResult: result, statusText: runTexts.writing[request.outputFormat] });
     const path = await writers[request.outputFormat](result, directory, services);

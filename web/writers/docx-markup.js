@@ -3,11 +3,13 @@
 // text and tab expansion. Pure functions from values to text.
 
 import {
+  drawnWidthEm,
   fitHeaderText,
   fitLine,
   fullLinePitchTwips,
   headerFontSizePt,
   longestPageLength,
+  textWidthPt,
   wordLinePitchTwips,
 } from '../engine/layout.js';
 
@@ -88,9 +90,20 @@ export function expandTabs(text, tabWidth = DEFAULT_TAB_WIDTH) {
 
 // --- paragraphs ------------------------------------------------------------------
 
-const runProperties = (halfPoints) =>
+const runProperties = (halfPoints, scalePercent = 100) =>
   '<w:rPr><w:rFonts w:ascii="Consolas" w:hAnsi="Consolas" w:eastAsia="宋体" w:cs="Consolas"/>' +
+  (scalePercent < 100 ? `<w:w w:val="${scalePercent}"/>` : '') +
   `<w:sz w:val="${halfPoints}"/><w:szCs w:val="${halfPoints}"/></w:rPr>`;
+
+// The layout counts letters of most scripts, box drawing, arrows, dashes and dots one
+// unit each, but the faces that draw them take up to a full em (pictographs more): a
+// word processor wraps a full line of them and its pages spill. The run of a line
+// that could pass the text width is drawn narrower, its text unchanged.
+export function characterScalePercent(text, fontSizePt) {
+  const widthPt = drawnWidthEm(text) * fontSizePt;
+  if (widthPt <= textWidthPt) return 100;
+  return Math.max(1, Math.floor((100 * textWidthPt) / widthPt));
+}
 
 const PAGE_BREAK_RUN = '<w:r><w:br w:type="page"/></w:r>';
 
@@ -105,10 +118,11 @@ export function buildParagraph(line, options = {}) {
     text = fitLine(text, capacity, { strategy: 'truncate', tabWidth: DEFAULT_TAB_WIDTH }).line;
   }
   const rPr = runProperties(halfPoints);
+  const textRPr = runProperties(halfPoints, characterScalePercent(text, halfPoints / 2));
   return (
     '<w:p><w:pPr><w:widowControl w:val="0"/>' +
     `<w:spacing w:before="0" w:after="0" w:line="${options.linePitchTwips ?? fullLinePitchTwips}" w:lineRule="exact"/>` +
-    `${rPr}</w:pPr><w:r>${rPr}<w:t xml:space="preserve">${escapeXml(text)}</w:t></w:r>` +
+    `${rPr}</w:pPr><w:r>${textRPr}<w:t xml:space="preserve">${escapeXml(text)}</w:t></w:r>` +
     `${options.pageBreakAfter ? PAGE_BREAK_RUN : ''}</w:p>`
   );
 }

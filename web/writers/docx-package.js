@@ -59,9 +59,13 @@ async function readPart(zip, path) {
   return entry.async('string');
 }
 
+const utf8 = new TextEncoder();
+
 // Stored as UTF-8 without a byte-order mark; no folder entries are made for the path.
+// The text is encoded whole here: the zip library would encode a string in chunks of
+// 16,384 UTF-16 units and split a surrogate pair that straddles a chunk's end.
 function storePart(zip, path, text) {
-  zip.file(path, text, { createFolders: false });
+  zip.file(path, utf8.encode(text), { createFolders: false });
 }
 
 function insertBefore(text, marker, insertion, partName) {

@@ -144,7 +144,7 @@ function styleText(fontSizePt, pitchPt) {
     align-items: baseline;
     font-size: ${headerFontSizePt}pt;
     line-height: 1.2;
-    white-space: nowrap;
+    white-space: pre;
   }
   .header-left { min-width: 0; transform-origin: left; }
   .page-number { margin-left: auto; padding-left: ${pageNumberGapMm}mm; }

@@ -100,6 +100,35 @@ test('checks before the run stop it without a command and without busy', async (
   }
 });
 
+test('a document name over 255 bytes of UTF-8 is refused before any work, on both roads', async () => {
+  const { defaultDocumentName } = await import('../../../web/writers/index.js');
+  const { defaultPdfName } = await import('../../../web/ui/services.js');
+  const ideographs = (count) => '汉'.repeat(count);
+  // [format, software name, version, refused]; "程序鉴别材料" takes 18 bytes, ".docx" 5, ".pdf" 4.
+  const cases = [
+    ['docx', `${ideographs(76)}ab`, 'V1', false], // 230 + 2 + 18 + 5 = 255 bytes
+    ['docx', `${ideographs(76)}abc`, 'V1', true],
+    ['pdf', ideographs(77), 'V1', false],
+    ['pdf', `${ideographs(77)}a`, 'V1', true],
+    ['docx', `${'𠮷'.repeat(57)}ab`, 'V1', false], // four bytes each
+    ['docx', `${'𠮷'.repeat(57)}abc`, 'V1', true],
+    ['pdf', `${'a/'.repeat(116)}a`, 'V1', true], // counted as saved: "/" becomes "_"
+  ];
+  for (const [format, softwareName, softwareVersion, refused] of cases) {
+    const win = windowState();
+    const services = fakeServices({ defaultDocumentName, defaultPdfName });
+    await startRun(request({ outputFormat: format, form: { softwareName, softwareVersion } }), services, win.show);
+    const name = `${format} ${softwareName}`;
+    if (refused) {
+      assert.deepEqual(win.patches, [cleared, { errorText: '文件名过长：超过 255 字节，请缩短软件名称或版本。' }], name);
+      assert.deepEqual(services.calls, [], name);
+    } else {
+      assert.equal(win.state.errorText, '', name);
+      assert.ok(win.state.savedPath.endsWith(`程序鉴别材料.${format}`), name);
+    }
+  }
+});
+
 test('a failing step shows its message, keeps the right figures and ends busy', async () => {
   const previous = fakeResult({}, 9, 450);
   const hostText = 'Project root is not a directory: /etc/hosts';

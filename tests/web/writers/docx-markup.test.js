@@ -140,6 +140,33 @@ test('a paragraph carries its exact line, fonts and size directly', () => {
   assert.equal(buildParagraph('', {}).replace('<w:t xml:space="preserve"></w:t>', '<w:t xml:space="preserve">x</w:t>'), buildParagraph('x', {}));
 });
 
+test('a line that its faces could draw wider than the text width gets its run scaled, its text unchanged', () => {
+  const fill = (unit, units) => unit.repeat(Math.floor(units / lineUnits(unit)));
+  // [line, size in points, character scale of its run or null for none]
+  const cases = [
+    [fill('W', 89), 8, null],
+    [`${han(44)}W`, 8, null],
+    [fill('x', 110), 6.5, null],
+    [fill('ж', 89), 8, 58], // 415.3 pt of room for 89 em at 8 pt
+    [fill('─', 89), 8, 58],
+    [fill('·', 89), 8, 58],
+    [`${fill('a', 83)}${'—'.repeat(6)}`, 8, null], // 413.2 pt
+    [`${fill('a', 82)}${'—'.repeat(7)}`, 8, 99], // 416.8 pt
+    [`${fill('a', 74)}${'—'.repeat(15)}`, 8, 93],
+    [fill('😀', 88), 8, 58], // pictographs taken at 2 em
+    [fill('ж', 110), 6.5, 58],
+  ];
+  for (const [line, fontSizePt, scale] of cases) {
+    const xml = buildParagraph(line, { fontSizePt, capacityUnits: 110 });
+    const name = `${[...line].length} × ${[...line][0]} at ${fontSizePt} pt`;
+    const [, markRPr, runRPr] = /<w:pPr>.*?(<w:rPr>.*?<\/w:rPr>)<\/w:pPr><w:r>(<w:rPr>.*?<\/w:rPr>)/.exec(xml);
+    assert.deepEqual(textsOf(xml), [line], name);
+    assert.equal(runRPr.match(/<w:w w:val="(\d+)"\/>/)?.[1] ?? null, scale === null ? null : String(scale), name);
+    if (scale !== null) assert.match(runRPr, /w:cs="Consolas"\/><w:w w:val="\d+"\/><w:sz /, name);
+    assert.doesNotMatch(markRPr, /<w:w /, name);
+  }
+});
+
 test('the document part keeps the template prefix and section, with one paragraph per line', () => {
   const cases = [
     { count: 120, breaksAfter: [50, 100] },

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
-import { fitHeaderText, fitLine, paginate } from '../../../web/engine/layout.js';
+import { fitHeaderText, fitLine, lineUnits, paginate } from '../../../web/engine/layout.js';
 import { runExtraction } from '../../../web/engine/pipeline.js';
 import { expandTabs, filterXmlChars, generateDocx, headerText } from '../../../web/writers/index.js';
 import { createFsProjectSource } from '../../support/fs-project-source.js';
@@ -132,6 +132,29 @@ for (const [name, softwareName] of Object.entries(HEADER_LINES)) {
   DOCUMENTS[`header-${name}`] = { sizePt: 8, lines, expected: lines, header: limitHeader(softwareName) };
 }
 
+// Full lines of one script each: characters the layout counts one unit wide that the
+// faces may draw a full em wide (or wider), and the scripts of other faces.
+const FULL_WIDTH_SCRIPTS = {
+  latin: 'abcdefghij', greek: 'αβγδεζηθ', cyrillic: 'жизньЩЮЯ', 'box drawing': '─│┌┐└┘├┤', arrows: '→←↑↓⇒⇐',
+  'em dashes': '—', ellipses: '…', 'middle dots': '·', 'dashes in a log string': 'log("———— 开始 ————")',
+  'latin-1': 'éàüñçø°±×÷', hebrew: 'שלוםעולם', arabic: 'مرحبابالعالم', thai: 'สวัสดีชาวโลก',
+  devanagari: 'नमस्तेदुनिया', tamil: 'வணக்கம்உலகம்', bengali: 'বাংলাভাষা', emoji: '😀❤✅⭐🇨🇳', cjk: '汉字测试程序',
+  'CJK punctuation': '、。，；：？！（）【】《》“”‘’「」', armenian: 'աբգդեզ', georgian: 'აბგდევ', math: '∀∃∈∑√∞≠≤',
+};
+const fillUnits = (unit, units) => {
+  let line = '';
+  for (let i = 0; ; i += 1) {
+    const next = line + [...unit][i % [...unit].length];
+    if (lineUnits(next) > units) return line;
+    line = next;
+  }
+};
+for (const [script, unit] of Object.entries(FULL_WIDTH_SCRIPTS)) {
+  const lines = Array.from({ length: 100 }, () => fillUnits(unit, 89));
+  DOCUMENTS[`full-${script.replaceAll(' ', '-')}`] = { sizePt: 8, lines, expected: lines, header: {}, script };
+}
+const FULL_WIDTH_DOCUMENTS = Object.keys(FULL_WIDTH_SCRIPTS).map((script) => `full-${script.replaceAll(' ', '-')}`);
+
 DOCUMENTS.hostile = {
   sizePt: 6.5,
   lines: Array.from({ length: 130 }, (_, i) => HOSTILE_LINES[i % HOSTILE_LINES.length][0]),
@@ -216,7 +239,12 @@ before(async () => {
         await convert(profile, format, outdir, files);
       }
     })(),
-    convert(join(work, 'default-profile'), 'pdf', 'default-pdf', [...Object.keys(REAL_TREES), ...HEADER_DOCUMENTS].map(docxPath)),
+    convert(
+      join(work, 'default-profile'),
+      'pdf',
+      'default-pdf',
+      [...Object.keys(REAL_TREES), ...HEADER_DOCUMENTS, ...FULL_WIDTH_DOCUMENTS].map(docxPath),
+    ),
   ]);
 });
 
@@ -422,5 +450,29 @@ test("with LibreOffice's own default profile a real tree's document holds every 
       assert.ok(found >= 0, `${name}: line ${index + 1} (${line}) missing after offset ${at}`);
       at = found + squeeze(line).length;
     });
+  }
+});
+
+test('full lines of every script stay on their line, the model\'s pages each holding its lines, in both profiles', () => {
+  // Characters compared as counts, blanks left out: the text tool gives right-to-left
+  // words in drawing order and may split a line into words.
+  const counted = (text) => [...text.normalize('NFKC').replace(/[\s\p{Cf}]/gu, '')].sort().join('');
+  for (const dir of ['pdf', 'default-pdf']) {
+    for (const name of FULL_WIDTH_DOCUMENTS) {
+      const { model, script } = DOCUMENTS[name];
+      const where = `${script} (${dir})`;
+      const pdf = join(work, dir, `${name}.pdf`);
+      assert.equal(Number(run('pdfinfo', [pdf]).match(/^Pages:\s+(\d+)/m)[1]), model.pageCount, where);
+      model.pages.forEach((page) => {
+        const rows = new Set(wordsOn(name, page.number, dir).map((word) => Math.round(word.yMin)));
+        assert.equal(rows.size, page.lines.length, `${where}, page ${page.number}: ${rows.size} rows`);
+        const text = run('pdftotext', ['-f', String(page.number), '-l', String(page.number), pdf, '-']);
+        assert.equal(counted(text), counted(page.lines.join('')), `${where}, page ${page.number}`);
+      });
+    }
+    // Drawn with faces of their own, not as the boxes of a face that lacks them.
+    for (const [script, face] of [['thai', 'NotoSansThaiUI'], ['devanagari', 'NotoSansDevanagariUI'], ['tamil', 'NotoSansTamilUI']]) {
+      assert.match(run('pdffonts', [join(work, dir, `full-${script}.pdf`)]), new RegExp(`\\+${face}-Regular`), `${script} (${dir})`);
+    }
   }
 });

@@ -13,6 +13,14 @@ import {
 } from '../../../web/writers/index.js';
 import { templateParts } from '../../../web/writers/docx-template-parts.js';
 import { paginate } from '../../../web/engine/layout.js';
+import {
+  boundaryLines,
+  boundaryListings,
+  boundaryOffsets,
+  characterCounts,
+  documentXmlOf,
+  templateDocumentXml,
+} from '../../support/chunk-boundaries.js';
 
 const lines = (count) => Array.from({ length: count }, (_, i) => `line ${i + 1}`);
 const model = (count, header = {}) => paginate(lines(count), header);
@@ -261,4 +269,20 @@ test('decodeBase64 reads standard base64', () => {
     ['UEsDBA==', [0x50, 0x4b, 0x03, 0x04]],
   ];
   for (const [text, bytes] of cases) assert.deepEqual([...decodeBase64(text)], bytes);
+});
+
+test('characters outside the BMP stay whole wherever a part crosses the zip library\'s chunk ends', async () => {
+  const template = await templateDocumentXml();
+  const listings = await boundaryListings();
+  assert.deepEqual([...new Set(listings.flatMap(({ covers }) => covers))].sort(), [...boundaryOffsets].sort());
+  for (const { shape, covers } of listings) {
+    const lines = boundaryLines(shape);
+    const expected = documentXmlOf(template, lines);
+    const bytes = await (await open(await generateDocx(paginate(lines)))).file('word/document.xml').async('uint8array');
+    const stored = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    const where = `pairs at ${covers}`;
+    assert.equal(stored.length, expected.length, where);
+    assert.ok(stored === expected, where);
+    assert.deepEqual(characterCounts(stored), characterCounts(lines.join('')), where);
+  }
 });

@@ -94,7 +94,7 @@ test('the style fixes the A4 page box, the text area, the header line and the co
       const facts = [
         ['.page', 'width', '210mm'], ['.page', 'height', '297mm'], ['.page', 'overflow', 'hidden'],
         ['.page-header', 'top', '5mm'], ['.page-header', 'left', '31.8mm'], ['.page-header', 'right', '31.7mm'],
-        ['.page-header', 'font-size', '9pt'], ['.page-header', 'white-space', 'nowrap'],
+        ['.page-header', 'font-size', '9pt'], ['.page-header', 'white-space', 'pre'],
         ['.page-number', 'padding-left', '8mm'],
         ['.code', 'top', '10mm'], ['.code', 'left', '31.8mm'], ['.code', 'right', '31.7mm'],
         ['.code', 'font-size', `${pageModel.fontSizePt}pt`], ['.code', 'line-height', pitch],
