@@ -60,6 +60,20 @@ class ScriptReply final : public CommandReply {
     });
   }
 
+  // Each file as answer_bytes carries it, or as {error: text}; made into text here, off
+  // the main thread, which then only makes the strings.
+  void answer_readings(reply::FileReadings readings) override {
+    std::vector<WireMember> members;
+    members.reserve(readings.size());
+    for (auto& reading : readings) {
+      members.push_back(reading.ok() ? wire_bytes(reading.value()) : WireMember{"error", reading.error()});
+      reading = Result<std::vector<std::uint8_t>>::failure({});
+    }
+    on_main_thread_with_reply([members = std::move(members)](WebKitScriptMessageReply* reply, JSCContext* context) {
+      reply_with(webkit_script_message_reply_ref(reply), js_members(context, members));
+    });
+  }
+
   void reject(std::string error_text) override {
     on_main_thread_with_reply([text = std::move(error_text)](WebKitScriptMessageReply* reply, JSCContext* context) {
       reject_with(reply, context, text);

@@ -9,7 +9,8 @@ const char* const bridge_shim_script = R"js(
 // {text: the bytes, all ASCII}, handed on as that text (the page's engine takes ASCII
 // text as its own bytes, uncopied), or {base64: text}, handed on as a Uint8Array of
 // the bytes; it rejects with {error: text}, and the page gets an Error whose message is
-// exactly that text. A failure of WebKit's own arrives as an Error too, passed on with
+// exactly that text. A batch of file readings arrives as an array of these forms, each
+// handed on the same way, with a file's {error: text} left as it is for the caller. A failure of WebKit's own arrives as an Error too, passed on with
 // its message. Anything else (a reply WebKit could not carry arrives as undefined) is
 // a failure as well, never a value.
 (() => {
@@ -27,11 +28,17 @@ const char* const bridge_shim_script = R"js(
     }
     if (typeof reply === 'string') return JSON.parse(reply);
     if (reply !== null && typeof reply === 'object' && typeof reply.error === 'string') throw new Error(reply.error);
+    if (Array.isArray(reply)) return reply.map((entry) => (typeof entry?.error === 'string' ? entry : bytesOf(entry)));
+    const bytes = bytesOf(reply);
+    if (bytes !== undefined) return bytes;
+    throw new Error(`No reply from the host arrived for ${message.command}`);
+  }
+  function bytesOf(reply) {
     if (reply !== null && typeof reply === 'object') {
       if (typeof reply.text === 'string') return reply.text;
       if (typeof reply.base64 === 'string') return Uint8Array.fromBase64(reply.base64);
     }
-    throw new Error(`No reply from the host arrived for ${message.command}`);
+    return undefined;
   }
   window.quirewiseHost = { invoke };
 })();

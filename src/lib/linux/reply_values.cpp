@@ -36,10 +36,27 @@ JSCValue* js_object_with(JSCContext* context, const char* key, JSCValue* value) 
 // object of numbered keys), and of strings an all-ASCII one is the cheapest to make and
 // to carry: one character per byte as it is, or base64's four per three. The page turns
 // either back into bytes natively.
+WireMember wire_bytes(const std::vector<std::uint8_t>& bytes) {
+  if (is_ascii(bytes)) return {"text", std::string(bytes.begin(), bytes.end())};
+  return {"base64", base64_text(bytes)};
+}
+
+JSCValue* js_member(JSCContext* context, const WireMember& member) {
+  return js_object_with(context, member.key, js_string(context, member.text));
+}
+
 JSCValue* js_bytes(JSCContext* context, const std::vector<std::uint8_t>& bytes) {
-  if (is_ascii(bytes)) return js_object_with(context, "text", js_string_of_utf8(context, bytes.data(), bytes.size()));
-  const std::string text = base64_text(bytes);
-  return js_object_with(context, "base64", js_string_of_utf8(context, text.data(), text.size()));
+  return js_member(context, wire_bytes(bytes));
+}
+
+JSCValue* js_members(JSCContext* context, const std::vector<WireMember>& members) {
+  JSCValue* array = jsc_value_new_array(context, G_TYPE_NONE);
+  for (std::size_t index = 0; index < members.size(); ++index) {
+    JSCValue* member = js_member(context, members[index]);
+    jsc_value_object_set_property_at_index(array, static_cast<guint>(index), member);
+    g_object_unref(member);
+  }
+  return array;
 }
 
 // A JS string of the whole text, NULs included. JavaScriptCore takes only well-formed
