@@ -60,17 +60,11 @@ class ScriptReply final : public CommandReply {
     });
   }
 
-  // Each file as answer_bytes carries it, or as {error: text}; made into text here, off
-  // the main thread, which then only makes the strings.
+  // Packed off the main thread, which then only makes a few strings of them.
   void answer_readings(reply::FileReadings readings) override {
-    std::vector<WireMember> members;
-    members.reserve(readings.size());
-    for (auto& reading : readings) {
-      members.push_back(reading.ok() ? wire_bytes(reading.value()) : WireMember{"error", reading.error()});
-      reading = Result<std::vector<std::uint8_t>>::failure({});
-    }
-    on_main_thread_with_reply([members = std::move(members)](WebKitScriptMessageReply* reply, JSCContext* context) {
-      reply_with(webkit_script_message_reply_ref(reply), js_members(context, members));
+    on_main_thread_with_reply([packed = pack_readings(std::move(readings))](WebKitScriptMessageReply* reply,
+                                                                            JSCContext* context) {
+      reply_with(webkit_script_message_reply_ref(reply), js_packed_readings(context, packed));
     });
   }
 

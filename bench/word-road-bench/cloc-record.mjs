@@ -1,0 +1,29 @@
+// cloc's time on each tree as last recorded in RESULTS.md, and what is known of why a
+// run's cloc differs from it. A ratio to cloc means something only while cloc itself
+// takes what it took then: where a run's median is more than 1.5x away from the record
+// and no cause is written down here, the benchmark gives no ratio for that tree.
+
+export const CLOC_RECORD = Object.freeze({
+  headers: { seconds: 4.26, recorded: 'RESULTS.md, "Current figures" (4.12-4.40 s)', cause: null },
+  2000: { seconds: 1.45, recorded: 'RESULTS.md, "Current figures" (1.39-1.50 s)', cause: null },
+  20000: { seconds: 11.5, recorded: 'RESULTS.md, "Current figures" (11.03-12.00 s)', cause: null },
+  200000: { seconds: 108.9, recorded: 'RESULTS.md, "Current figures" (106.85-110.95 s)', cause: null },
+});
+
+const MOST_APART = 1.5;
+
+/**
+ * The run's cloc median (ms) on the tree `key` against the record: `{ line, ratioAllowed }`,
+ * where `line` says both figures and, when they are too far apart, why the ratio is or
+ * is not given.
+ */
+export function clocAgainstRecord(key, medianMs) {
+  const record = CLOC_RECORD[key];
+  const now = medianMs / 1000;
+  if (!record) return { line: `cloc ${now.toFixed(2)} s (no earlier record)`, ratioAllowed: true };
+  const apart = Math.max(now / record.seconds, record.seconds / now);
+  const both = `cloc ${now.toFixed(2)} s, last record ${record.seconds.toFixed(2)} s (${record.recorded}): ${apart.toFixed(2)}x apart`;
+  if (apart <= MOST_APART) return { line: both, ratioAllowed: true };
+  if (record.cause) return { line: `${both}; cause: ${record.cause}`, ratioAllowed: true };
+  return { line: `${both}; NO RATIO: more than ${MOST_APART}x and no cause written down in cloc-record.mjs`, ratioAllowed: false };
+}
