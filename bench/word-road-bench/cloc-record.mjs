@@ -3,11 +3,21 @@
 // takes what it took then: where a run's median is more than 1.5x away from the record
 // and no cause is written down here, the benchmark gives no ratio for that tree.
 
+// Why this run's cloc is 1.8-3x faster than the record: the session of the record ran
+// cloc 2-3x slower on the same input. The record itself notes that cloc alone at load
+// 0.5 took 3.3-3.8 s on the big tree there, and the same roads 1.9x slower than in the
+// session before it. Here, with the same cloc (Debian 1.96-1, 8 processes through
+// Parallel::ForkManager, which the package depends on), the same trees (2,171 files,
+// 19.96 MB; 20,000 files, 12.6 MB) and cloc alone, the big tree takes 1.3-1.9 s; with
+// --json or without, in C.UTF-8 or POSIX, with one process (--processes=0) or eight, it
+// moves by less than 1.3x. So the machine of that session, not cloc or the trees.
+const MACHINE_OF_THAT_SESSION = 'the machine of that session ran cloc 2-3x slower on the same trees (cloc-record.mjs)';
+
 export const CLOC_RECORD = Object.freeze({
-  headers: { seconds: 4.26, recorded: 'RESULTS.md, "Current figures" (4.12-4.40 s)', cause: null },
-  2000: { seconds: 1.45, recorded: 'RESULTS.md, "Current figures" (1.39-1.50 s)', cause: null },
-  20000: { seconds: 11.5, recorded: 'RESULTS.md, "Current figures" (11.03-12.00 s)', cause: null },
-  200000: { seconds: 108.9, recorded: 'RESULTS.md, "Current figures" (106.85-110.95 s)', cause: null },
+  headers: { seconds: 4.26, recorded: 'RESULTS.md, "Current figures" (4.12-4.40 s)', cause: MACHINE_OF_THAT_SESSION },
+  2000: { seconds: 1.45, recorded: 'RESULTS.md, "Current figures" (1.39-1.50 s)', cause: MACHINE_OF_THAT_SESSION },
+  20000: { seconds: 11.5, recorded: 'RESULTS.md, "Current figures" (11.03-12.00 s)', cause: MACHINE_OF_THAT_SESSION },
+  200000: { seconds: 108.9, recorded: 'RESULTS.md, "Current figures" (106.85-110.95 s)', cause: MACHINE_OF_THAT_SESSION },
 });
 
 const MOST_APART = 1.5;

@@ -68,10 +68,15 @@ async function runRoad(target, tree, format) {
   };
 }
 
+// A user takes longer than this from the window's first drawing to the press of start:
+// a folder is typed or chosen first.
+const FIRST_PRESS_MS = 1000;
+
 // A window opened for one road, then closed.
 async function firstRoad(label, binary, tree, format) {
   const target = await openBuild(label, binary);
   try {
+    await new Promise((resolve) => setTimeout(resolve, FIRST_PRESS_MS));
     return await runRoad(target, tree, format);
   } finally {
     await target.app.quit();
@@ -228,6 +233,7 @@ async function main() {
       before: { type: 'string' },
       trees: { type: 'string', default: treeNames.join(',') },
       keep: { type: 'boolean' },
+      'rounds-only': { type: 'boolean' },
     },
   });
   const rounds = Number(options.rounds);
@@ -266,6 +272,7 @@ async function main() {
     console.log('');
     if (rounds > 0) reportRoads(trees, targets, clocMs, roads, rounds);
     if (firsts.size > 0) reportFirstRoads(trees, targets, clocMs, roads, firsts);
+    if (options['rounds-only']) return;
     await reportSystemCalls(trees, targets);
     await splitTable(targets[0], trees);
     const big = trees.find((tree) => tree.key === 'headers');
