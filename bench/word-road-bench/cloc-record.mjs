@@ -14,10 +14,10 @@
 const MACHINE_OF_THAT_SESSION = 'the machine of that session ran cloc 2-3x slower on the same trees (cloc-record.mjs)';
 
 export const CLOC_RECORD = Object.freeze({
-  headers: { seconds: 4.26, recorded: 'RESULTS.md, "Current figures" (4.12-4.40 s)', cause: MACHINE_OF_THAT_SESSION },
-  2000: { seconds: 1.45, recorded: 'RESULTS.md, "Current figures" (1.39-1.50 s)', cause: MACHINE_OF_THAT_SESSION },
-  20000: { seconds: 11.5, recorded: 'RESULTS.md, "Current figures" (11.03-12.00 s)', cause: MACHINE_OF_THAT_SESSION },
-  200000: { seconds: 108.9, recorded: 'RESULTS.md, "Current figures" (106.85-110.95 s)', cause: MACHINE_OF_THAT_SESSION },
+  headers: { seconds: 4.26, recorded: 'RESULTS.md, "The round before" (4.12-4.40 s)', cause: MACHINE_OF_THAT_SESSION },
+  2000: { seconds: 1.45, recorded: 'RESULTS.md, "The round before" (1.39-1.50 s)', cause: MACHINE_OF_THAT_SESSION },
+  20000: { seconds: 11.5, recorded: 'RESULTS.md, "The round before" (11.03-12.00 s)', cause: MACHINE_OF_THAT_SESSION },
+  200000: { seconds: 108.9, recorded: 'RESULTS.md, "The round before" (106.85-110.95 s)', cause: MACHINE_OF_THAT_SESSION },
 });
 
 const MOST_APART = 1.5;
