@@ -16,7 +16,8 @@ import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
-import { automationBinary, startApp } from '../../tests/e2e/harness.js';
+import { automationBinary } from '../../tests/e2e/harness.js';
+import { median, openBuild, timedRoad } from '../road-driver.mjs';
 
 const FILES = 20;
 const LINES_PER_FILE = 200;
@@ -36,72 +37,18 @@ function writeProject(base, name, lineOf) {
   return root;
 }
 
-// In the page: chooses PDF, presses start and times the run from the press to the saved
-// path, its writing half (from "正在生成 PDF…" being drawn) and the host command inside it.
-async function exportOnce(directory) {
-  const type = (input, text) => {
-    input.value = text;
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  };
-  type(document.querySelector('.desktop-row > input'), directory);
-  document.querySelector('.desktop-radio > input[value=pdf]').click();
-  await new Promise((resolve) => setTimeout(resolve, 50));
-
-  const host = window.quirewiseHost;
-  const invoke = host.invoke;
-  let hostMs = 0;
-  host.invoke = async (command, args) => {
-    const started = performance.now();
-    try {
-      return await invoke(command, args);
-    } finally {
-      if (command === 'save_pdf_in_directory') hostMs += performance.now() - started;
-    }
-  };
-  const start = document.querySelector('button.primary');
-  const feedback = document.querySelector('.desktop-feedback');
-  let writingAt = null;
-  const observer = new MutationObserver(() => {
-    if (writingAt === null && feedback.textContent.includes('正在生成 PDF…')) writingAt = performance.now();
-  });
-  observer.observe(feedback, { childList: true, subtree: true, characterData: true });
-  const pressedAt = performance.now();
-  start.click();
-  await new Promise((resolve) => setTimeout(resolve, 0));
-  while (start.disabled) await new Promise((resolve) => setTimeout(resolve, 5));
-  const endedAt = performance.now();
-  observer.disconnect();
-  host.invoke = invoke;
-  return {
-    roadMs: endedAt - pressedAt,
-    writeMs: endedAt - writingAt,
-    hostMs,
-    outcome: feedback.querySelector('.success, .error')?.textContent ?? '',
-    summary: feedback.querySelector('.desktop-summary')?.textContent ?? '',
-  };
-}
-
 const seconds = (ms) => (ms / 1000).toFixed(2);
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 
-async function startBuild(label, binary) {
-  const app = await startApp({ binary, scriptTimeoutMs: 600000 });
-  await app.waitFor(() => document.querySelector('button.primary'));
-  return { label, app };
-}
-
-async function exportAndCheck(target, name, root) {
-  const run = await target.app.run(exportOnce, root);
-  if (!run.outcome.startsWith('已保存：')) throw new Error(`${target.label} ${name}: ${run.outcome}`);
-  const saved = run.outcome.slice('已保存：'.length);
-  const pages = /^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [saved], { encoding: 'utf8' }))[1];
-  const size = statSync(saved).size;
-  rmSync(saved);
-  return { ...run, pages, size };
+// The whole road, its writing half and the host's print command, with the file's pages
+// and size.
+async function exportAndCheck(target, root) {
+  const run = await timedRoad(target.app, { directory: root, format: 'pdf' }, {
+    inspect: (saved) => ({
+      pages: /^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [saved], { encoding: 'utf8' }))[1],
+      size: statSync(saved).size,
+    }),
+  });
+  return { roadMs: run.totalMs, writeMs: run.writeMs, hostMs: run.commandMs.save_pdf_in_directory ?? NaN, ...run.inspected };
 }
 
 async function main() {
@@ -111,8 +58,8 @@ async function main() {
   const targets = [];
   try {
     const roots = Object.fromEntries(Object.entries(projects).map(([name, lineOf]) => [name, writeProject(base, name, lineOf)]));
-    targets.push(await startBuild('now', automationBinary));
-    if (options.before) targets.push(await startBuild('before', options.before));
+    targets.push(await openBuild('now', automationBinary, { scriptTimeoutMs: 600000 }));
+    if (options.before) targets.push(await openBuild('before', options.before, { scriptTimeoutMs: 600000 }));
     const runs = new Map();
     const loads = [];
     for (let round = 0; round < rounds; round += 1) {
@@ -122,7 +69,7 @@ async function main() {
         for (const target of order) {
           const key = `${name} ${target.label}`;
           if (!runs.has(key)) runs.set(key, []);
-          runs.get(key).push(await exportAndCheck(target, name, root));
+          runs.get(key).push(await exportAndCheck(target, root));
         }
       }
       loads.push([startLoad, loadavg()[0]]);

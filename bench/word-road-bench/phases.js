@@ -50,9 +50,9 @@ export async function timePhases(source) {
 
 /**
  * The extraction of the Word road over `source`, and its two halves apart: the listing;
- * the whole extraction; only reading the files that it reads, `inFlight` at a time; and
- * the engine over the same contents already in memory (the source's replies kept as
- * they came). Times in ms.
+ * the whole extraction; only reading the files that it reads, `inFlight` at a time (in
+ * one call each time where the source reads many at once); and the engine over the same
+ * contents already in memory (the source's replies kept as they came). Times in ms.
  */
 export async function splitPhases(source, { inFlight = 64 } = {}) {
   let started = performance.now();
@@ -60,21 +60,23 @@ export async function splitPhases(source, { inFlight = 64 } = {}) {
   const ms = { listing: performance.now() - started };
 
   const read = [];
-  const recording = { ...source, readFile: (file) => (read.push(file), source.readFile(file)) };
+  const recording = {
+    ...source,
+    readFile: (file) => (read.push(file), source.readFile(file)),
+    ...(source.readFiles && { readFiles: (files) => (read.push(...files), source.readFiles(files)) }),
+  };
   started = performance.now();
   await runExtraction({ source: recording });
   ms.extraction = performance.now() - started;
 
   const contents = new Map();
-  let next = 0;
-  const reader = async () => {
-    while (next < read.length) {
-      const file = read[next++];
-      contents.set(file.path, await source.readFile(file).catch((failure) => failure));
-    }
-  };
   started = performance.now();
-  await Promise.all(Array.from({ length: inFlight }, reader));
+  for (let next = 0; next < read.length; next += inFlight) {
+    const files = read.slice(next, next + inFlight);
+    const readings = source.readFiles ? source.readFiles(files) : files.map((file) => source.readFile(file));
+    const settled = await Promise.all(readings.map((reading) => reading.catch((failure) => failure)));
+    files.forEach((file, index) => contents.set(file.path, settled[index]));
+  }
   ms.reads = performance.now() - started;
 
   const inMemory = {

@@ -1,33 +1,16 @@
-// The user's roads in the real application, from the start button to the saved file,
-// for Word and for PDF, side by side with cloc on the same trees; the first road of a
-// freshly opened window apart; then what the web process does per file and where the
-// time goes.
-//
-//   dbus-run-session -- xvfb-run -a node bench/word-road-bench/run.mjs \
-//     [--rounds N] [--before OTHER_AUTOMATION_BINARY] [--trees headers,2000,20000,200000] [--keep]
-//
-// --rounds 0 leaves out the timed rounds and gives only what follows them.
-//
-// Trees: the c++, linux, gtk-3.0 and webkitgtk-4.1 folders of /usr/include, and 2,000,
-// 20,000 and 200,000 small generated C files. Every round runs, on every tree in turn,
-// cloc and each build's Word and PDF roads one after another (the builds' order
-// alternating by round), so that a machine busy with other work slows all of them
-// alike; then each build opens a fresh window for one Word road on the big tree and one
-// on 2,000 files. The figures are medians over the rounds, ratios are ratios of medians,
-// and the load average is shown for every round. With --before, a second build (the
-// branch point, say) runs in the same rounds, for figures before and after a change.
-
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { build } from 'esbuild';
 import { fileURLToPath } from 'node:url';
-import { automationBinary, startApp } from '../../tests/e2e/harness.js';
+import { automationBinary } from '../../tests/e2e/harness.js';
 import { createFsProjectSource } from '../../tests/support/fs-project-source.js';
-import { descendantPids, parentPid, residentMiB, resetPeak } from '../process-memory.mjs';
+import { residentMiB, resetPeak } from '../process-memory.mjs';
 import { countersBetween, countSystemCalls, processCounters } from '../process-counters.mjs';
+import { loads, median, openBuild, seconds as s, timedRoad } from '../road-driver.mjs';
+import { clocAgainstRecord } from './cloc-record.mjs';
 import { timePhases } from './phases.js';
 import { buildTrees, treeNames } from './trees.mjs';
 
@@ -38,54 +21,8 @@ const COUNTED_CALLS = ['madvise', 'munmap', 'mmap'];
 
 function timeCloc(dir) {
   const started = performance.now();
-  execFileSync('cloc', ['--quiet', '--json', dir], { maxBuffer: 64 << 20 });
+  execFileSync('cloc', ['--quiet', dir], { maxBuffer: 64 << 20 });
   return performance.now() - started;
-}
-
-// In the page: types the directory, picks the format, presses start, and times the run
-// from the press to the saved path; the status line's change to the writing step splits
-// the two halves, and the listing calls are timed on their own.
-async function pressStart(directory, format) {
-  const type = (input, text) => {
-    input.value = text;
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  };
-  type(document.querySelector('.desktop-row > input'), directory);
-  document.querySelector(`.desktop-radio > input[value=${format}]`).click();
-  await new Promise((resolve) => setTimeout(resolve, 50));
-  const host = window.quirewiseHost;
-  const invoke = host.invoke;
-  let listingMs = 0;
-  host.invoke = async (command, args) => {
-    const started = performance.now();
-    try {
-      return await invoke(command, args);
-    } finally {
-      if (command === 'list_project_files') listingMs += performance.now() - started;
-    }
-  };
-  const start = document.querySelector('button.primary');
-  const feedback = document.querySelector('.desktop-feedback');
-  const writing = format === 'pdf' ? '正在生成 PDF…' : '正在生成 Word…';
-  let extractedAt = null;
-  const observer = new MutationObserver(() => {
-    if (extractedAt === null && feedback.textContent.includes(writing)) extractedAt = performance.now();
-  });
-  observer.observe(feedback, { childList: true, subtree: true, characterData: true });
-  const pressedAt = performance.now();
-  start.click();
-  await new Promise((resolve) => setTimeout(resolve, 0));
-  while (start.disabled) await new Promise((resolve) => setTimeout(resolve, 5));
-  const endedAt = performance.now();
-  observer.disconnect();
-  host.invoke = invoke;
-  return {
-    totalMs: endedAt - pressedAt,
-    extractMs: extractedAt - pressedAt,
-    listingMs,
-    writeMs: endedAt - extractedAt,
-    outcome: feedback.querySelector('.success, .error')?.textContent ?? '',
-  };
 }
 
 // The engine's code bundled into a script that the page runs with the window's own
@@ -108,32 +45,22 @@ globalThis.qwPhases = (root) => ${entry}(createProjectSource(root));`,
   return `async (root) => { ${code}; return globalThis.qwPhases(root); }`;
 }
 
-// The application's two processes: its new web process, and the host that started it.
-async function startBuild(label, binary) {
-  const webBefore = new Set(descendantPids('WebKitWebProces'));
-  const app = await startApp({ binary, scriptTimeoutMs: 900000 });
-  await app.waitFor(() => document.querySelector('button.primary'));
-  const [webProcess] = descendantPids('WebKitWebProces').filter((pid) => !webBefore.has(pid));
-  const hostProcess = webProcess ? parentPid(webProcess) : undefined;
-  return { label, binary, app, webProcess, hostProcess };
-}
-
 const countersOf = (target) => ({
   web: target.webProcess ? processCounters(target.webProcess) : null,
   host: target.hostProcess ? processCounters(target.hostProcess) : null,
 });
 
-// One road; the saved file is removed again so that the next run sees the same tree.
+// One road, with the web process's peak from its size at the start and both
+// processes' counters.
 async function runRoad(target, tree, format) {
   const startMiB = target.webProcess ? residentMiB(target.webProcess).now : NaN;
   if (target.webProcess) resetPeak(target.webProcess);
   const before = countersOf(target);
-  const run = await target.app.run(pressStart, tree.root, format);
+  const run = await timedRoad(target.app, { directory: tree.root, format });
   const after = countersOf(target);
-  if (!run.outcome.startsWith('已保存：')) throw new Error(`${target.label} ${format} on ${tree.name}: ${run.outcome}`);
-  rmSync(run.outcome.slice('已保存：'.length), { force: true });
   return {
     ...run,
+    listingMs: run.commandMs.list_project_files ?? NaN,
     startMiB,
     peakMiB: target.webProcess ? residentMiB(target.webProcess).peak : NaN,
     web: before.web && countersBetween(before.web, after.web),
@@ -141,43 +68,50 @@ async function runRoad(target, tree, format) {
   };
 }
 
-// A window opened for one Word road, then closed.
-async function firstRoad(label, binary, tree) {
-  const target = await startBuild(label, binary);
+// A user takes longer than this from the window's first drawing to the press of start:
+// a folder is typed or chosen first.
+const FIRST_PRESS_MS = 1000;
+
+// A window opened for one road, then closed.
+async function firstRoad(label, binary, tree, format) {
+  const target = await openBuild(label, binary);
   try {
-    return await runRoad(target, tree, 'docx');
+    await new Promise((resolve) => setTimeout(resolve, FIRST_PRESS_MS));
+    return await runRoad(target, tree, format);
   } finally {
     await target.app.quit();
   }
 }
 
-const median = (values) => {
-  const sorted = values.filter((value) => Number.isFinite(value)).sort((a, b) => a - b);
-  if (sorted.length === 0) return NaN;
-  const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-const s = (ms) => `${(ms / 1000).toFixed(2)} s`;
 const cpu = (seconds) => `${seconds.toFixed(2)}`;
 const withTotal = (phases) => ({ ...phases, totalMs: Object.values(phases.ms).reduce((a, b) => a + b, 0) });
-const loads = () => loadavg().map((load) => load.toFixed(1)).join(' ');
+
+// A road's time against cloc's, unless cloc is too far from its record to compare.
+const againstCloc = (ms, cloc) => (cloc.ratioAllowed ? `${(ms / cloc.ms).toFixed(2)}x cloc` : 'no ratio');
+
+function clocOf(tree, clocMs) {
+  const ms = median(clocMs.get(tree.root));
+  return { ms, ...clocAgainstRecord(tree.key, ms) };
+}
 
 function reportRoads(trees, targets, clocMs, roads, rounds) {
   console.log(`medians of ${rounds} interleaved rounds; ratios are ratios of medians; the web process's peak`);
   console.log('resident memory per road from its size at the start; CPU seconds of the web process (its main');
   console.log('thread) and of the host (its main thread) during the road\n');
+  const perFile = new Map();
   for (const tree of trees) {
-    const cloc = median(clocMs.get(tree.root));
+    const cloc = clocOf(tree, clocMs);
     console.log(`${tree.name}: ${tree.files.toLocaleString('en')} files, ${(tree.bytes / 1048576).toFixed(1)} MB`);
-    console.log(`  cloc                 ${s(cloc).padStart(8)}`);
+    console.log(`  ${cloc.line}`);
     for (const target of targets) {
       for (const format of ROADS) {
         const runs = roads.get(`${tree.root} ${target.label} ${format}`);
         const total = median(runs.map((run) => run.totalMs));
+        perFile.set(`${tree.key} ${target.label} ${format}`, total / tree.files);
         const name = `${target.label} ${format === 'pdf' ? 'PDF' : 'Word'}`;
         const of = (pick) => median(runs.map(pick));
         console.log(
-          `  ${name.padEnd(20)} ${s(total).padStart(8)}  ${(total / cloc).toFixed(2)}x cloc` +
+          `  ${name.padEnd(20)} ${s(total).padStart(8)}  ${againstCloc(total, cloc)}` +
             `   (listing ${s(of((run) => run.listingMs))}, rest of extraction ` +
             `${s(of((run) => run.extractMs - run.listingMs))}, writing ${s(of((run) => run.writeMs))};` +
             ` peak ${of((run) => run.peakMiB).toFixed(0)} MiB from ${of((run) => run.startMiB).toFixed(0)};` +
@@ -189,19 +123,31 @@ function reportRoads(trees, targets, clocMs, roads, rounds) {
     }
     console.log('');
   }
+  for (const target of targets) {
+    for (const format of ROADS) {
+      const large = perFile.get(`200000 ${target.label} ${format}`);
+      const medium = perFile.get(`20000 ${target.label} ${format}`);
+      if (large && medium) {
+        console.log(`time per file, ${target.label} ${format}: 200,000 files ${(large * 1000).toFixed(0)} µs, 20,000 files ${(medium * 1000).toFixed(0)} µs: ${(large / medium).toFixed(2)}x`);
+      }
+    }
+  }
+  console.log('');
 }
 
 function reportFirstRoads(trees, targets, clocMs, roads, firsts) {
-  console.log('the first Word road of a freshly opened window (one window per build, tree and round), medians:');
+  console.log('the first road of a freshly opened window (one window per build, format, tree and round), medians:');
   for (const tree of trees.filter((entry) => FIRST_ROAD_TREES.includes(entry.key))) {
-    const cloc = median(clocMs.get(tree.root));
+    const cloc = clocOf(tree, clocMs);
     for (const target of targets) {
-      const first = median(firsts.get(`${tree.root} ${target.label}`).map((run) => run.totalMs));
-      const later = median(roads.get(`${tree.root} ${target.label} docx`).map((run) => run.totalMs));
-      console.log(
-        `  ${tree.name}, ${target.label}: first ${s(first)} (${(first / cloc).toFixed(2)}x cloc), ` +
-          `later ${s(later)}: first / later ${(first / later).toFixed(2)}`,
-      );
+      for (const format of ROADS) {
+        const first = median(firsts.get(`${tree.root} ${target.label} ${format}`).map((run) => run.totalMs));
+        const later = median(roads.get(`${tree.root} ${target.label} ${format}`).map((run) => run.totalMs));
+        console.log(
+          `  ${tree.name}, ${target.label} ${format === 'pdf' ? 'PDF' : 'Word'}: first ${s(first)} (${againstCloc(first, cloc)}), ` +
+            `later ${s(later)}: first / later ${(first / later).toFixed(2)}`,
+        );
+      }
     }
   }
   console.log('');
@@ -287,6 +233,7 @@ async function main() {
       before: { type: 'string' },
       trees: { type: 'string', default: treeNames.join(',') },
       keep: { type: 'boolean' },
+      'rounds-only': { type: 'boolean' },
     },
   });
   const rounds = Number(options.rounds);
@@ -296,7 +243,7 @@ async function main() {
   const targets = [];
   try {
     const trees = buildTrees(base, options.trees.split(','));
-    for (const { label, binary } of builds) targets.push(await startBuild(label, binary));
+    for (const { label, binary } of builds) targets.push(await openBuild(label, binary));
     const clocMs = new Map(trees.map((tree) => [tree.root, []]));
     const roads = new Map();
     const firsts = new Map();
@@ -314,13 +261,18 @@ async function main() {
         }
       }
       for (const tree of trees.filter((entry) => FIRST_ROAD_TREES.includes(entry.key))) {
-        for (const target of order) push(firsts, `${tree.root} ${target.label}`, await firstRoad(target.label, target.binary, tree));
+        for (const target of order) {
+          for (const format of ROADS) {
+            push(firsts, `${tree.root} ${target.label} ${format}`, await firstRoad(target.label, target.binary, tree, format));
+          }
+        }
       }
       console.log(`round ${round + 1} of ${rounds}: load average (1, 5, 15 min) ${startLoad} at its start, ${loads()} at its end`);
     }
     console.log('');
     if (rounds > 0) reportRoads(trees, targets, clocMs, roads, rounds);
     if (firsts.size > 0) reportFirstRoads(trees, targets, clocMs, roads, firsts);
+    if (options['rounds-only']) return;
     await reportSystemCalls(trees, targets);
     await splitTable(targets[0], trees);
     const big = trees.find((tree) => tree.key === 'headers');

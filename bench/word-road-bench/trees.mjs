@@ -1,9 +1,13 @@
-// The benchmark's trees: a large one copied from /usr/include, and trees of 2,000,
-// 20,000 and 200,000 small generated C files, each file different so that cloc counts
-// every one.
+// The benchmark's trees: a large one copied from /usr/include, trees of 2,000, 20,000
+// and 200,000 small generated C files, each file different so that cloc counts every
+// one, and a real project: this repository's committed files.
 
+import { execFileSync } from 'node:child_process';
 import { cpSync, mkdirSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const REPOSITORY = fileURLToPath(new URL('../..', import.meta.url));
 
 const HEADER_PARTS = ['c++', 'linux', 'gtk-3.0', 'webkitgtk-4.1'];
 const FILES_PER_FOLDER = 100;
@@ -59,7 +63,7 @@ function writeSmallTree(root, count) {
 }
 
 /** The names of the trees that `buildTrees` can make. */
-export const treeNames = Object.freeze(['headers', '2000', '20000', '200000']);
+export const treeNames = Object.freeze(['headers', '2000', '20000', '200000', 'repo']);
 
 /** The named trees (all by default) under `base`, each with its file count and bytes. */
 export function buildTrees(base, names = treeNames) {
@@ -72,6 +76,12 @@ export function buildTrees(base, names = treeNames) {
         cpSync(join('/usr/include', part), join(root, part), { recursive: true, verbatimSymlinks: true });
       }
       trees.push({ key, name: `/usr/include ${HEADER_PARTS.join(', ')}`, root });
+    } else if (key === 'repo') {
+      const root = join(base, 'repo');
+      mkdirSync(root);
+      const archive = execFileSync('git', ['-C', REPOSITORY, 'archive', 'HEAD'], { maxBuffer: 1 << 30 });
+      execFileSync('tar', ['-x', '-C', root], { input: archive });
+      trees.push({ key, name: 'quirewise (this repository at HEAD)', root });
     } else {
       const count = Number(key);
       const root = join(base, `small-${count}`);

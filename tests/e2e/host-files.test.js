@@ -59,6 +59,60 @@ describe('file commands', () => {
     }
   });
 
+  test('read_project_files answers every file as read_project_file answers it alone', async () => {
+    const root = path.join(tree, 'batch');
+    await mkdir(path.join(root, 'src'), { recursive: true });
+    await writeFile(path.join(root, 'src', 'a.c'), 'int a;\n');
+    await writeFile(path.join(root, 'bytes.bin'), Buffer.from([0, 0xff, 0x80, 0x41]));
+    await writeFile(path.join(root, 'empty.txt'), '');
+    await writeFile(Buffer.from(`${root}/x\xff.c`, 'latin1'), 'raw name\n');
+    await symlink('../outside.txt', path.join(root, 'out-link'));
+    const huge = await open(path.join(root, 'huge.bin'), 'w');
+    await huge.truncate(2 ** 30);
+    await huge.close();
+    const files = [
+      { path: 'src/a.c' },
+      { path: 'bytes.bin' },
+      { path: 'empty.txt' },
+      { path: 'x\uFFFD.c', rawPath: Buffer.from('x\xff.c', 'latin1').toString('base64') },
+      { path: 'out-link' },
+      { path: '../outside.txt' },
+      { path: 'src/missing.c' },
+      { path: 'src' },
+      { path: 'huge.bin' },
+      { path: 'a\u0000b' },
+      { path: 'src/a.c', rawPath: 'not base64!' },
+      { path: 'src/a.c' },
+    ];
+    // In the page: each reading as the shim hands it on, a failure as its message.
+    const compare = async (rootDir, asked) => {
+      const { invoke } = window.quirewiseHost;
+      const form = (value) => (value instanceof Uint8Array ? { bytes: [...value] } : { text: value });
+      const alone = [];
+      for (const file of asked) {
+        alone.push(await invoke('read_project_file', { root: rootDir, ...file }).then(form, (failure) => ({ error: failure.message })));
+      }
+      const batch = (await invoke('read_project_files', { root: rootDir, files: asked })).map((entry) =>
+        typeof entry?.error === 'string' ? { error: entry.error } : form(entry),
+      );
+      return { alone, batch };
+    };
+    for (const rootDir of [root, path.join(tree, 'nowhere')]) {
+      const { alone, batch } = await app.run(compare, rootDir, files);
+      assert.deepEqual(batch, alone, rootDir);
+      assert.equal(new Set(alone.map((entry) => JSON.stringify(entry))).size >= (rootDir === root ? 9 : 3), true);
+    }
+    const { alone } = await app.run(compare, root, files);
+    assert.deepEqual(alone.slice(0, 5), [
+      { text: 'int a;\n' },
+      { bytes: [0, 0xff, 0x80, 0x41] },
+      { text: '' },
+      { text: 'raw name\n' },
+      { error: 'Path is outside the project root: out-link' },
+    ]);
+    await rm(root, { recursive: true });
+  });
+
   test('a file larger than a reply can carry is refused with a clear text, unread', async () => {
     const root = path.join(tree, 'proj');
     // Sparse: a gibibyte that takes no room on disk.

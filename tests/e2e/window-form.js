@@ -2,7 +2,8 @@
 // go the user's way from the form to the saved document.
 
 // Fills the form the way typing does (one input event per field), presses start and
-// waits for the run to end. Gives every feedback line seen on the way and at the end.
+// waits for the run to end. Gives every feedback line seen on the way and at the end,
+// and when each was first seen, in ms from the press.
 export async function runInWindow({
   directory,
   name = '',
@@ -29,12 +30,19 @@ export async function runInWindow({
 
   const feedback = document.querySelector('.desktop-feedback');
   const seen = new Set();
+  const firstSeenMs = {};
+  let pressedAt = performance.now();
   const record = () => {
-    for (const line of feedback.children) seen.add(`${line.className}|${line.textContent}`);
+    for (const line of feedback.children) {
+      const key = `${line.className}|${line.textContent}`;
+      if (!seen.has(key)) firstSeenMs[key] = performance.now() - pressedAt;
+      seen.add(key);
+    }
   };
   const observer = new MutationObserver(record);
   observer.observe(feedback, { childList: true, subtree: true, characterData: true });
   const start = document.querySelector('button.primary');
+  pressedAt = performance.now();
   start.click();
   await new Promise((resolve) => setTimeout(resolve, 0));
   record();
@@ -44,6 +52,7 @@ export async function runInWindow({
   observer.disconnect();
   return {
     seen: [...seen],
+    firstSeenMs,
     final: [...feedback.children].map((line) => [line.className, line.textContent]),
     startLabel: start.textContent.trim(),
   };

@@ -164,6 +164,7 @@ export async function runExtraction({ source, overrides, onProgress, signal, rea
   const plans = createReadAhead(scan.files, {
     decide: (file) => outcomeBeforeRead(file, { matcher, filters }),
     read: (file) => source.readFile(file),
+    readMany: typeof source.readFiles === 'function' ? (files) => source.readFiles(files) : undefined,
     maxFiles: readAhead?.maxFiles ?? defaultReadAhead.maxFiles,
     maxBytes: readAhead?.maxBytes ?? defaultReadAhead.maxBytes,
   });

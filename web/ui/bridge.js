@@ -23,11 +23,15 @@ const isByte = (value) => Number.isInteger(value) && value >= 0 && value <= 255;
 // A file of bytes all below 0x80 arrives as the text of those bytes.
 const isAsciiText = (value) => isText(value) && /^[\x00-\x7f]*$/.test(value);
 
+const isBytes = (v) => v instanceof Uint8Array || isAsciiText(v) || (Array.isArray(v) && v.every(isByte));
+const isFailedReading = (v) => v !== null && typeof v === 'object' && !Array.isArray(v) && isText(v.error);
+
 // What each command answers. A reply of another shape (nothing at all, say, when a
 // reply could not be carried) is a failure: it never reaches the caller as a value.
 const replyForms = new Map([
   ['list_project_files', { name: 'a project listing', fits: (v) => Array.isArray(v?.files) && Array.isArray(v?.errors) }],
-  ['read_project_file', { name: 'bytes', fits: (v) => v instanceof Uint8Array || isAsciiText(v) || (Array.isArray(v) && v.every(isByte)) }],
+  ['read_project_file', { name: 'bytes', fits: isBytes }],
+  ['read_project_files', { name: 'file readings', fits: (v) => Array.isArray(v) && v.every((entry) => isBytes(entry) || isFailedReading(entry)) }],
   ['pick_project_directory', { name: 'a path or null', fits: (v) => v === null || isText(v) }],
   ['pick_save_path', { name: 'a path or null', fits: (v) => v === null || isText(v) }],
   ['save_output_file', { name: 'null', fits: (v) => v === null }],
@@ -77,18 +81,37 @@ function fromWireBytes(values) {
 }
 
 // A record's raw path goes back with it; records of UTF-8 names send what they always did.
-function readArguments(root, file) {
-  return typeof file.rawPath === 'string' ? { root, path: file.path, rawPath: file.rawPath } : { root, path: file.path };
+function fileArguments(file) {
+  return typeof file.rawPath === 'string' ? { path: file.path, rawPath: file.rawPath } : { path: file.path };
+}
+
+// Many files in one call: a promise for each file, settled as its own read_project_file
+// call would settle. A reply that does not answer every file fails them all.
+function readFilesAt(root, files) {
+  if (files.length === 0) return [];
+  const readings = invokeCommand('read_project_files', { root, files: files.map(fileArguments) }).then((reply) => {
+    if (reply.length !== files.length) {
+      throw new Error(`Host reply to read_project_files answers ${reply.length} of ${files.length} files`);
+    }
+    return reply;
+  });
+  return files.map(async (_, index) => {
+    const reading = (await readings)[index];
+    if (isFailedReading(reading)) throw new Error(reading.error);
+    return fromWireBytes(reading);
+  });
 }
 
 /**
- * A ProjectSource that lists and reads the project at `root` through the host.
+ * A ProjectSource that lists and reads the project at `root` through the host;
+ * `readFiles(files)` reads many in one call and gives a promise for each.
  * @param {string} root sent unchanged with every call
  */
 export function createProjectSource(root) {
   return {
     listFiles: () => invokeCommand('list_project_files', { root }),
-    readFile: async (file) => fromWireBytes(await invokeCommand('read_project_file', readArguments(root, file))),
+    readFile: async (file) => fromWireBytes(await invokeCommand('read_project_file', { root, ...fileArguments(file) })),
+    readFiles: (files) => readFilesAt(root, files),
     readMetadata: async (file) => ({ ...file }),
   };
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/json_text.h"
+#include "core/reply_forms.h"
 
 namespace qw {
 
@@ -22,6 +23,9 @@ class CommandReply {
   // The page receives the array of numbers that json::byte_array_text(bytes) denotes; a
   // platform may carry the bytes more cheaply than as text.
   virtual void answer_bytes(std::vector<std::uint8_t> bytes) { answer(json::byte_array_text(bytes)); }
+  // The page receives the array that reply::file_readings_reply(readings) denotes; a
+  // platform may carry each file's bytes as answer_bytes would.
+  virtual void answer_readings(reply::FileReadings readings) { answer(reply::file_readings_reply(readings)); }
   // The page's call fails with an Error whose message is `error_text`.
   virtual void reject(std::string error_text) = 0;
 };

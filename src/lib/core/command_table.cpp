@@ -2,6 +2,7 @@
 #include "core/dispatcher.h"
 #include "core/listing_json.h"
 #include "core/output_files.h"
+#include "core/project_file_batch.h"
 #include "core/project_file_reading.h"
 #include "core/project_listing.h"
 
@@ -12,6 +13,9 @@ std::span<const CommandRow> portable_commands() {
       pooled_command<list_project_files, write_project_listing_json, arg::String<"root">>("list_project_files"),
       pooled_command<read_project_file, reply::byte_array_reply, arg::String<"root">, arg::String<"path">,
                      arg::OptionalBase64<"rawPath">>("read_project_file"),
+      pooled_command<read_project_files, reply::file_readings_reply, arg::String<"root">,
+                     arg::Each<"files", "read_project_file", arg::String<"path">, arg::OptionalBase64<"rawPath">>>(
+          "read_project_files"),
       pooled_command<save_output_file, reply::null_reply, arg::String<"path">, arg::Bytes<"bytes">>(
           "save_output_file"),
       pooled_command<save_output_file_in_directory, reply::string_reply, arg::String<"directory">,

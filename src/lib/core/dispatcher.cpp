@@ -85,6 +85,18 @@ Result<std::vector<std::uint8_t>> ArgumentReader::bytes(std::string_view key) co
   return bytes;
 }
 
+Result<std::vector<std::string_view>> ArgumentReader::elements(std::string_view key) const {
+  using Answer = Result<std::vector<std::string_view>>;
+  auto found = member(key);
+  if (!found.ok()) return Answer::failure(found.error());
+  if (!found.value()) {
+    return Answer::failure(refusal(key, "command " + call_.name + " missing required key " + std::string(key)));
+  }
+  auto elements = json::read_array_elements(*found.value());
+  if (!elements.ok()) return Answer::failure(refusal(key, elements.error()));
+  return elements;
+}
+
 Result<std::reference_wrapper<HostWindow>> ArgumentReader::calling_window() const {
   using Answer = Result<std::reference_wrapper<HostWindow>>;
   if (!call_.window) return Answer::failure("the calling web view belongs to no window");
@@ -99,6 +111,10 @@ void answer_call(CommandCall& call, std::string json_text) {
 
 void answer_call_with_bytes(CommandCall& call, std::vector<std::uint8_t> bytes) {
   if (auto reply = std::move(call.reply)) reply->answer_bytes(std::move(bytes));
+}
+
+void answer_call_with_readings(CommandCall& call, reply::FileReadings readings) {
+  if (auto reply = std::move(call.reply)) reply->answer_readings(std::move(readings));
 }
 
 void reject_call(CommandCall& call, std::string error_text) {

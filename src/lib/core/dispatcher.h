@@ -22,7 +22,10 @@
 //   (std::optional<std::string>; missing or null is absent), arg::OptionalBase64<"key">
 //   (std::optional<std::string> of the bytes that base64 text stands for; missing or
 //   null is absent), arg::Bytes<"key"> (std::vector<std::uint8_t>), arg::CallingWindow
-//   (HostWindow&).
+//   (HostWindow&), arg::Each<"key", "command", Args...> (an array whose every element
+//   is read as the arguments object of a call of that command: a vector of each one's
+//   values or its own refusal, worded as that command's).
+// - reply::file_readings_reply goes to CommandReply::answer_readings in the same way.
 // - inline_command runs the body on the main thread inside the bridge's handler: for
 //   bodies that must run there (the dialogs).
 //   pooled_command hands the whole call to the file-command pool at once: a bounded
@@ -83,6 +86,7 @@ class ArgumentReader {
   Result<std::optional<std::string>> optional_string(std::string_view key) const;
   Result<std::optional<std::string>> optional_base64(std::string_view key) const;
   Result<std::vector<std::uint8_t>> bytes(std::string_view key) const;
+  Result<std::vector<std::string_view>> elements(std::string_view key) const;
   Result<std::reference_wrapper<HostWindow>> calling_window() const;
 
  private:
@@ -95,6 +99,9 @@ class ArgumentReader {
   const CommandCall& call_;
   json::ObjectMembers members_;
 };
+
+template <typename... Args>
+Result<std::tuple<typename Args::Value...>> read_arguments(const CommandCall& call);
 
 namespace arg {
 
@@ -121,6 +128,24 @@ template <ArgumentKey Key>
 struct Bytes {
   using Value = std::vector<std::uint8_t>;
   static Result<Value> read(const ArgumentReader& reader) { return reader.bytes(Key.view()); }
+};
+
+template <ArgumentKey Key, ArgumentKey Command, typename... Args>
+struct Each {
+  using Value = std::vector<Result<std::tuple<typename Args::Value...>>>;
+  static Result<Value> read(const ArgumentReader& reader) {
+    auto elements = reader.elements(Key.view());
+    if (!elements.ok()) return Result<Value>::failure(elements.error());
+    Value values;
+    values.reserve(elements.value().size());
+    CommandCall element_call;
+    element_call.name = Command.view();
+    for (const std::string_view element : elements.value()) {
+      element_call.payload.json_text = element;
+      values.push_back(read_arguments<Args...>(element_call));
+    }
+    return values;
+  }
 };
 
 struct CallingWindow {
@@ -156,12 +181,14 @@ void answer_call(CommandCall& call, std::string json_text);
 void reject_call(CommandCall& call, std::string error_text);
 
 void answer_call_with_bytes(CommandCall& call, std::vector<std::uint8_t> bytes);
+void answer_call_with_readings(CommandCall& call, reply::FileReadings readings);
 
-// Byte-array replies go to CommandReply::answer_bytes instead of being written as text.
-template <auto Reply>
-constexpr bool is_byte_array_reply() {
-  if constexpr (std::is_same_v<decltype(Reply), decltype(&reply::byte_array_reply)>) {
-    return Reply == &reply::byte_array_reply;
+// Whether the reply form `Reply` is `Form`: byte arrays and file readings go to the
+// platform's own answers instead of being written as text.
+template <auto Reply, auto Form>
+constexpr bool is_reply_form() {
+  if constexpr (std::is_same_v<decltype(Reply), decltype(Form)>) {
+    return Reply == Form;
   } else {
     return false;
   }
@@ -175,8 +202,10 @@ void run_command(CommandCall call) {
     if (!values.ok()) return reject_call(call, values.error());
     auto outcome = std::apply(Body, std::move(values.value()));
     if (outcome.ok()) {
-      if constexpr (is_byte_array_reply<Reply>()) {
+      if constexpr (is_reply_form<Reply, &reply::byte_array_reply>()) {
         answer_call_with_bytes(call, std::move(outcome.value()));
+      } else if constexpr (is_reply_form<Reply, &reply::file_readings_reply>()) {
+        answer_call_with_readings(call, std::move(outcome.value()));
       } else {
         std::string text = Reply(outcome.value());
         // Once written, the value goes before the reply does: a listing's records must

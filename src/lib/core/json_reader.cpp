@@ -165,7 +165,8 @@ void scan_object(Cursor& cursor, int depth, OnMember on_member) {
   }
 }
 
-void scan_array(Cursor& cursor, int depth) {
+template <typename OnElement>
+void scan_array(Cursor& cursor, int depth, OnElement on_element) {
   cursor.expect('[');
   cursor.skip_blanks();
   if (cursor.peek() == ']') {
@@ -174,7 +175,9 @@ void scan_array(Cursor& cursor, int depth) {
   }
   for (;;) {
     cursor.skip_blanks();
+    const std::size_t value_start = cursor.pos();
     scan_value(cursor, depth + 1);
+    on_element(cursor.text_.substr(value_start, cursor.pos() - value_start));
     cursor.skip_blanks();
     const char c = cursor.take();
     if (c == ']') return;
@@ -187,7 +190,7 @@ void scan_value(Cursor& cursor, int depth) {
   const char c = cursor.peek();
   switch (c) {
     case '{': scan_object(cursor, depth, [](std::string&&, std::string_view) {}); return;
-    case '[': scan_array(cursor, depth); return;
+    case '[': scan_array(cursor, depth, [](std::string_view) {}); return;
     case '"': scan_string(cursor, nullptr); return;
     case 't': scan_literal(cursor, "true"); return;
     case 'f': scan_literal(cursor, "false"); return;
@@ -264,6 +267,21 @@ Result<std::optional<std::string>> read_optional_string(std::string_view value) 
   auto text = read_string(value);
   if (!text.ok()) return Answer::failure(text.error());
   return Answer(std::optional<std::string>(std::move(text.value())));
+}
+
+Result<std::vector<std::string_view>> read_array_elements(std::string_view value) {
+  using Answer = Result<std::vector<std::string_view>>;
+  if (value.empty() || value.front() != '[') {
+    return Answer::failure("invalid type: " + describe_value(value) + ", expected a sequence");
+  }
+  std::vector<std::string_view> elements;
+  try {
+    Cursor cursor(value);
+    scan_array(cursor, 0, [&](std::string_view element) { elements.push_back(element); });
+  } catch (const SyntaxError& error) {
+    return Answer::failure(error.what());
+  }
+  return elements;
 }
 
 Result<std::vector<std::uint8_t>> read_byte_array(std::string_view value) {

@@ -33,6 +33,8 @@ class ObjectMembers {
 Result<std::string> read_string(std::string_view value);
 // Null reads as absent.
 Result<std::optional<std::string>> read_optional_string(std::string_view value);
+// The raw text of each element of an array, in order.
+Result<std::vector<std::string_view>> read_array_elements(std::string_view value);
 // An array of integers 0 to 255 written without fraction or exponent.
 Result<std::vector<std::uint8_t>> read_byte_array(std::string_view value);
 

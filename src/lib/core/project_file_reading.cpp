@@ -90,13 +90,18 @@ std::string join_project_path(std::string_view canonical_root, std::string_view 
 
 Result<Bytes> read_project_file(const std::string& root, const std::string& path,
                                 const std::optional<std::string>& raw_path) {
+  if (holds_nul(raw_path ? *raw_path : path)) return Result<Bytes>::failure(std::string(nul_in_path_text));
+  auto opened_root = open_canonical(root);
+  if (!opened_root.ok()) return Result<Bytes>::failure(opened_root.error());
+  return read_project_file_in(opened_root.value(), path, raw_path);
+}
+
+Result<Bytes> read_project_file_in(const OpenedCanonical& canonical_root, const std::string& path,
+                                   const std::optional<std::string>& raw_path) {
   const std::string& named = raw_path ? *raw_path : path;
   if (holds_nul(named)) return Result<Bytes>::failure(std::string(nul_in_path_text));
   // Refusals quote what was looked up, as far as text can show it.
   const std::string shown = raw_path ? utf8::lossy(*raw_path) : path;
-  auto opened_root = open_canonical(root);
-  if (!opened_root.ok()) return Result<Bytes>::failure(opened_root.error());
-  const OpenedCanonical& canonical_root = opened_root.value();
 
   // What the joined path names is looked up name by name, from the root's descriptor
   // or, for a path that leaves the root by name, from "/": no length limit, and no

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/canonical_path.h"
 #include "core/file_descriptor.h"
 #include "core/host_error.h"
 #include "core/root_containment.h"
@@ -35,5 +36,10 @@ Result<std::vector<std::uint8_t>> read_to_end(const FileDescriptor& fd, std::uin
 // that is not UTF-8 shown as U+FFFD.
 Result<std::vector<std::uint8_t>> read_project_file(const std::string& root, const std::string& path,
                                                     const std::optional<std::string>& raw_path = std::nullopt);
+
+// The same read below a root opened already: what read_project_file does once the root
+// is resolved, for callers that read many files of one root.
+Result<std::vector<std::uint8_t>> read_project_file_in(const OpenedCanonical& canonical_root, const std::string& path,
+                                                       const std::optional<std::string>& raw_path = std::nullopt);
 
 }  // namespace qw

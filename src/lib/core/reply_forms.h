@@ -22,4 +22,17 @@ inline std::string optional_string_reply(const std::optional<std::string>& text)
 
 inline std::string byte_array_reply(const std::vector<std::uint8_t>& bytes) { return json::byte_array_text(bytes); }
 
+// Many files' outcomes in order: each one's bytes as byte_array_reply writes them, or
+// {"error": its error text}.
+using FileReadings = std::vector<Result<std::vector<std::uint8_t>>>;
+
+inline std::string file_readings_reply(const FileReadings& readings) {
+  std::string text = "[";
+  for (const auto& reading : readings) {
+    if (text.size() > 1) text += ',';
+    text += reading.ok() ? byte_array_reply(reading.value()) : "{\"error\":" + json::string_text(reading.error()) + "}";
+  }
+  return text + "]";
+}
+
 }  // namespace qw::reply

@@ -60,6 +60,14 @@ class ScriptReply final : public CommandReply {
     });
   }
 
+  // Packed off the main thread, which then only makes a few strings of them.
+  void answer_readings(reply::FileReadings readings) override {
+    on_main_thread_with_reply([packed = pack_readings(std::move(readings))](WebKitScriptMessageReply* reply,
+                                                                            JSCContext* context) {
+      reply_with(webkit_script_message_reply_ref(reply), js_packed_readings(context, packed));
+    });
+  }
+
   void reject(std::string error_text) override {
     on_main_thread_with_reply([text = std::move(error_text)](WebKitScriptMessageReply* reply, JSCContext* context) {
       reject_with(reply, context, text);

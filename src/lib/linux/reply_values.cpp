@@ -36,10 +36,63 @@ JSCValue* js_object_with(JSCContext* context, const char* key, JSCValue* value) 
 // object of numbered keys), and of strings an all-ASCII one is the cheapest to make and
 // to carry: one character per byte as it is, or base64's four per three. The page turns
 // either back into bytes natively.
+WireMember wire_bytes(const std::vector<std::uint8_t>& bytes) {
+  if (is_ascii(bytes)) return {"text", std::string(bytes.begin(), bytes.end())};
+  return {"base64", base64_text(bytes)};
+}
+
+JSCValue* js_member(JSCContext* context, const WireMember& member) {
+  return js_object_with(context, member.key, js_string(context, member.text));
+}
+
 JSCValue* js_bytes(JSCContext* context, const std::vector<std::uint8_t>& bytes) {
-  if (is_ascii(bytes)) return js_object_with(context, "text", js_string_of_utf8(context, bytes.data(), bytes.size()));
-  const std::string text = base64_text(bytes);
-  return js_object_with(context, "base64", js_string_of_utf8(context, text.data(), text.size()));
+  return js_member(context, wire_bytes(bytes));
+}
+
+PackedReadings pack_readings(reply::FileReadings readings) {
+  PackedReadings packed;
+  std::size_t total = 0;
+  for (const auto& reading : readings) total += reading.ok() ? reading.value().size() * 4 / 3 + 4 : 0;
+  packed.batch.reserve(total);
+  packed.kinds.reserve(readings.size());
+  for (auto& reading : readings) {
+    if (!packed.kinds.empty()) packed.lengths += ',';
+    if (!reading.ok()) {
+      packed.kinds += 'e';
+      packed.lengths += '0';
+      packed.errors.push_back(reading.error());
+      continue;
+    }
+    const std::vector<std::uint8_t> bytes = std::move(reading.value());
+    const std::size_t before = packed.batch.size();
+    if (is_ascii(bytes)) {
+      packed.kinds += 't';
+      packed.batch.append(bytes.begin(), bytes.end());
+    } else {
+      packed.kinds += 'b';
+      packed.batch += base64_text(bytes);
+    }
+    packed.lengths += std::to_string(packed.batch.size() - before);
+  }
+  return packed;
+}
+
+JSCValue* js_packed_readings(JSCContext* context, const PackedReadings& packed) {
+  JSCValue* errors = jsc_value_new_array(context, G_TYPE_NONE);
+  for (std::size_t index = 0; index < packed.errors.size(); ++index) {
+    JSCValue* text = js_string(context, packed.errors[index]);
+    jsc_value_object_set_property_at_index(errors, static_cast<guint>(index), text);
+    g_object_unref(text);
+  }
+  JSCValue* object = js_object_with(context, "errors", errors);
+  const std::pair<const char*, const std::string*> strings[] = {
+      {"batch", &packed.batch}, {"kinds", &packed.kinds}, {"lengths", &packed.lengths}};
+  for (const auto& [key, text] : strings) {
+    JSCValue* value = js_string_of_utf8(context, text->data(), text->size());
+    jsc_value_object_set_property(object, key, value);
+    g_object_unref(value);
+  }
+  return object;
 }
 
 // A JS string of the whole text, NULs included. JavaScriptCore takes only well-formed

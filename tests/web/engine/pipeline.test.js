@@ -10,9 +10,10 @@ const encoder = new TextEncoder();
  * Error that reading the file fails with. `calls` records every call in order. With
  * `held`, a read settles only when the test releases it from `pending`. With
  * `asciiAsText`, a file of bytes all below 0x80 is read as the text of those bytes, as
- * the window's source reads it.
+ * the window's source reads it. With `batched`, the source reads many files in one call
+ * too (`readFiles`), recorded as "batch" and the number of files before their reads.
  */
-function memorySource(files, { errors = [], failList, sizes = {}, onCall, held = false, asciiAsText = false } = {}) {
+function memorySource(files, { errors = [], failList, sizes = {}, onCall, held = false, asciiAsText = false, batched = false } = {}) {
   const calls = [];
   const pending = [];
   const contents = new Map(Object.entries(files));
@@ -59,6 +60,12 @@ function memorySource(files, { errors = [], failList, sizes = {}, onCall, held =
     async readMetadata(file) {
       return { ...file };
     },
+    ...(batched && {
+      readFiles(many) {
+        calls.push(`batch ${many.length}`);
+        return many.map((file) => this.readFile(file));
+      },
+    }),
   };
 }
 
@@ -550,9 +557,13 @@ test('reads run ahead within their bounds and are used in scan order, however th
     { readAhead: { maxFiles: 4, maxBytes: 350 }, pick: alternate, peakFiles: 3 },
     { readAhead: { maxFiles: 4, maxBytes: 50 }, pick: newestFirst, peakFiles: 1 },
     { readAhead: {}, pick: newestFirst, peakFiles: 10 },
+    { readAhead: { maxFiles: 3, maxBytes: 1e9 }, pick: newestFirst, peakFiles: 3, batched: true },
+    { readAhead: { maxFiles: 4, maxBytes: 350 }, pick: alternate, peakFiles: 3, batched: true },
+    { readAhead: { maxFiles: 4, maxBytes: 50 }, pick: oldestFirst, peakFiles: 1, batched: true },
+    { readAhead: {}, pick: oldestFirst, peakFiles: 10, batched: true },
   ];
-  for (const { readAhead, pick, peakFiles } of cases) {
-    const label = `${JSON.stringify(readAhead)} ${pick.name}`;
+  for (const { readAhead, pick, peakFiles, batched = false } of cases) {
+    const label = `${JSON.stringify(readAhead)} ${pick.name}${batched ? ' batched' : ''}`;
     const maxFiles = readAhead.maxFiles ?? defaultReadAhead.maxFiles;
     const maxBytes = readAhead.maxBytes ?? defaultReadAhead.maxBytes;
     // A read is in flight from its call until its file's progress event.
@@ -568,7 +579,14 @@ test('reads run ahead within their bounds and are used in scan order, however th
       assert.ok(inFlight.size === 1 || bytes <= maxBytes, `${label}: ${bytes} bytes in flight`);
     };
     const onEvent = (event) => inFlight.delete(event.file);
-    const driven = await outcomeOf(readAhead, { held: true, onCall, onEvent }, (running, source) => drive(running, source, { pick }));
+    const driven = await outcomeOf(readAhead, { held: true, batched, onCall, onEvent }, (running, source) => drive(running, source, { pick }));
+    if (batched) {
+      // Every read of the run goes in a batch, each within the bounds by count.
+      const batches = driven.source.calls.filter((call) => call.startsWith('batch ')).map((call) => Number(call.slice(6)));
+      assert.equal(batches.reduce((sum, count) => sum + count, 0), reads(driven.source).length, label);
+      assert.ok(batches.every((count) => count >= 1 && count <= maxFiles), `${label}: batches ${batches}`);
+      assert.equal(Math.max(...batches), peakFiles, label);
+    }
 
     assert.equal(peak, peakFiles, label);
     assert.deepEqual(driven.events, sequential.events, label);

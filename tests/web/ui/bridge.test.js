@@ -206,6 +206,57 @@ test('a reply not of the command\'s form is a failure, never a value', async () 
   });
 });
 
+test('readFiles reads many files in one call, each settling as its own read would', async () => {
+  const files = [
+    { path: 'a.c', name: 'a.c', extension: '.c', size: 3 },
+    { path: 'x\uFFFD.c', name: 'x\uFFFD.c', extension: '.c', size: 1, rawPath: 'eP8uYw==' },
+    { path: 'gone.c', name: 'gone.c', extension: '.c', size: 1 },
+    { path: 'b.bin', name: 'b.bin', extension: '.bin', size: 3 },
+    { path: 'list.c', name: 'list.c', extension: '.c', size: 2 },
+    { path: 'empty.c', name: 'empty.c', extension: '.c', size: 0 },
+  ];
+  const handed = Uint8Array.of(0, 128, 255);
+  const host = installFakeHost({
+    read_project_files: () => ['int', '\u0000', { error: 'No such file or directory (os error 2)' }, handed, [104, 105], ''],
+  });
+  const settled = await Promise.allSettled(createProjectSource('/p').readFiles(files));
+  assert.deepEqual(settled.map((outcome) => outcome.value ?? outcome.reason.message), [
+    'int',
+    '\u0000',
+    'No such file or directory (os error 2)',
+    handed,
+    Uint8Array.of(104, 105),
+    '',
+  ]);
+  assert.deepEqual(host.calls, [
+    {
+      command: 'read_project_files',
+      args: {
+        root: '/p',
+        files: [{ path: 'a.c' }, { path: 'x\uFFFD.c', rawPath: 'eP8uYw==' }, { path: 'gone.c' }, { path: 'b.bin' }, { path: 'list.c' }, { path: 'empty.c' }],
+      },
+    },
+  ]);
+  assert.deepEqual(createProjectSource('/p').readFiles([]), []);
+  assert.equal(host.calls.length, 1);
+
+  // A rejected call, a reply of another form or one that leaves files unanswered fails
+  // every file of the call with the same text.
+  const two = files.slice(0, 2);
+  const failures = [
+    [() => { throw new Error('the page\'s web process ended before this call was answered'); }, 'the page\'s web process ended before this call was answered'],
+    [() => undefined, 'Host reply to read_project_files is not file readings: undefined'],
+    [() => ['a', { error: 5 }], 'Host reply to read_project_files is not file readings: [object Array]'],
+    [() => ['a', [256]], 'Host reply to read_project_files is not file readings: [object Array]'],
+    [() => ['a'], 'Host reply to read_project_files answers 1 of 2 files'],
+  ];
+  for (const [handler, message] of failures) {
+    installFakeHost({ read_project_files: handler });
+    const outcomes = await Promise.allSettled(createProjectSource('/p').readFiles(two));
+    assert.deepEqual(outcomes.map((outcome) => outcome.reason?.message), [message, message]);
+  }
+});
+
 test('a page without the host entry fails clearly instead of with a type error', async () => {
   await assert.rejects(invokeCommand('list_project_files', { root: '/p' }), {
     message: 'quirewise host bridge is not available',

@@ -2,6 +2,24 @@
 // table of handlers, one per command name. A handler that throws becomes a rejection
 // the way the shell delivers one (an Error carrying the host's text).
 
+// Where a table answers read_project_file only, read_project_files answers as the host
+// does: each file as its own read_project_file call would, a failure as {error: text}.
+function batchOf(handlers, command) {
+  const readOne = handlers.read_project_file;
+  if (command !== 'read_project_files' || !readOne) return undefined;
+  return async ({ root, files }) => {
+    const readings = [];
+    for (const file of files) {
+      try {
+        readings.push(await readOne({ root, ...file }));
+      } catch (failure) {
+        readings.push({ error: failure.message });
+      }
+    }
+    return readings;
+  };
+}
+
 export function installFakeHost(handlers = {}) {
   const calls = [];
   const host = {
@@ -9,7 +27,7 @@ export function installFakeHost(handlers = {}) {
     handlers,
     async invoke(command, args) {
       calls.push({ command, args });
-      const handler = host.handlers[command];
+      const handler = host.handlers[command] ?? batchOf(host.handlers, command);
       if (!handler) throw new Error(`command ${command} not found`);
       return handler(args);
     },
