@@ -141,16 +141,19 @@ int main(int argc, char** argv) {
   for (;;) {
     pollfd ends[2] = {{watch, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     if (::poll(ends, 2, -1) < 0) continue;
+    // Entries first: a save that ended before the attacker woke still had its entry met,
+    // whatever came of it, before the test's closing of standard input is read.
+    if ((ends[0].revents & POLLIN) != 0) {
+      const ssize_t count = ::read(watch, buffer, sizeof buffer);
+      for (ssize_t offset = 0; offset < count;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+        offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (event->len > 0) attack.meet(event->name);
+      }
+    }
     if (ends[1].revents != 0) {
       char ignored[256];
       if (::read(STDIN_FILENO, ignored, sizeof ignored) <= 0) break;
-    }
-    if ((ends[0].revents & POLLIN) == 0) continue;
-    const ssize_t count = ::read(watch, buffer, sizeof buffer);
-    for (ssize_t offset = 0; offset < count;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      if (event->len > 0) attack.meet(event->name);
     }
   }
   attack.release_fifos();

@@ -17,6 +17,22 @@ const attackerBinary = path.join(path.dirname(automationBinary), '../../tests/e2
 const pdfPages = (file) => Number(/^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [file], { encoding: 'utf8' }))[1]);
 const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Starts a print of code.pdf into `project`, its outcome kept in the page as
+// window[outcomeName], and returns once its hidden folder is there.
+async function startPrintUnderWay(app, project, outcomeName) {
+  await app.run((directory, fileName, name) => {
+    window[name] = window.quirewiseHost.invoke('save_pdf_in_directory', { directory, fileName }).then(
+      (value) => ['answered', value],
+      (error) => ['refused', error.message],
+    );
+    return true;
+  }, project, 'code.pdf', outcomeName);
+  const temporary = (names) => names.filter((name) => name.startsWith('.quirewise-'));
+  for (const deadline = Date.now() + 10000; temporary(readdirSync(project)).length === 0; await delay(5)) {
+    assert.ok(Date.now() < deadline, 'no export under way');
+  }
+}
+
 // Starts the folder attacker (another user) on `directory`; null where it cannot run as
 // another user here. `stop` ends it and gives its deeds.
 async function startAttacker(directory, document, victim, mode) {
@@ -138,17 +154,7 @@ describe('the folder a PDF is saved into', () => {
     await app.run(installPrintPages, 'moved', 200);
     const project = mkdtempSync(path.join(work, 'project-'));
     const moved = `${project}-moved`;
-    await app.run((directory, fileName) => {
-      window.movedOutcome = window.quirewiseHost.invoke('save_pdf_in_directory', { directory, fileName }).then(
-        (value) => ['answered', value],
-        (error) => ['refused', error.message],
-      );
-      return true;
-    }, project, 'code.pdf');
-    const temporary = (names) => names.filter((name) => name.startsWith('.quirewise-'));
-    for (const deadline = Date.now() + 10000; temporary(readdirSync(project)).length === 0; await delay(5)) {
-      assert.ok(Date.now() < deadline, 'no export under way');
-    }
+    await startPrintUnderWay(app, project, 'movedOutcome');
     renameSync(project, moved);
     assert.deepEqual(await app.run(() => window.movedOutcome), ['answered', path.join(project, 'code.pdf')]);
     assert.deepEqual(readdirSync(moved), ['code.pdf']);
@@ -159,17 +165,7 @@ describe('the folder a PDF is saved into', () => {
   test('a folder removed during the print is named by the document, not the path printed to', async () => {
     await app.run(installPrintPages, 'removed', 200);
     const project = mkdtempSync(path.join(work, 'removed-'));
-    await app.run((directory, fileName) => {
-      window.removedOutcome = window.quirewiseHost.invoke('save_pdf_in_directory', { directory, fileName }).then(
-        (value) => ['answered', value],
-        (error) => ['refused', error.message],
-      );
-      return true;
-    }, project, 'code.pdf');
-    const temporary = (names) => names.filter((name) => name.startsWith('.quirewise-'));
-    for (const deadline = Date.now() + 10000; temporary(readdirSync(project)).length === 0; await delay(5)) {
-      assert.ok(Date.now() < deadline, 'no export under way');
-    }
+    await startPrintUnderWay(app, project, 'removedOutcome');
     rmSync(project, { recursive: true, force: true });
     const [outcome, text] = await app.run(() => window.removedOutcome);
     assert.deepEqual([outcome, text], [
