@@ -55,11 +55,14 @@ function eachCodePoint(text, widthOf, visit) {
 
 const unitsWithTab = (tab) => (code) => (code === TAB ? tab : charUnits(code));
 
+// Walked without a slice per character: the Word writer measures every line with it.
 function widthOfText(text, widthOf) {
   let width = 0;
-  eachCodePoint(text, widthOf, (_char, w) => {
-    width += w;
-  });
+  for (let i = 0; i < text.length; ) {
+    const code = text.codePointAt(i);
+    width += widthOf(code);
+    i += code > 0xffff ? 2 : 1;
+  }
   return width;
 }
 
@@ -188,13 +191,7 @@ const printableAsciiText = /^[\x20-\x7e]*$/;
 export function drawnWidthEm(text) {
   // Most code lines are printable ASCII alone, measured here without a walk.
   if (printableAsciiText.test(text)) return (text.length * HEADER_NARROW) / 20;
-  let width = 0;
-  for (let i = 0; i < text.length; ) {
-    const code = text.codePointAt(i);
-    width += headerCharWidth(code);
-    i += code > 0xffff ? 2 : 1;
-  }
-  return width / 20;
+  return widthOfText(text, headerCharWidth) / 20;
 }
 
 // Room for the header text in twentieths of an em: the text width, less the page number
