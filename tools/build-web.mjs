@@ -15,7 +15,7 @@ export const styleName = 'assets/index-C0D_LHXN.css';
 const packedTemplatePath = path.join(root, 'web/writers/docx-template-packed.js');
 
 // The bundle gets the template already packed, and none of its readable parts.
-const packedTemplate = {
+export const packedTemplatePlugin = {
   name: 'packed-docx-template',
   setup(build) {
     build.onLoad({ filter: /docx-template-packed\.js$/ }, async (args) =>
@@ -39,7 +39,7 @@ export async function buildWeb(outdir) {
     outfile: path.join(outdir, scriptName),
     format: 'esm',
     target: 'es2022',
-    plugins: [packedTemplate],
+    plugins: [packedTemplatePlugin],
   });
   await build({ ...common, entryPoints: [path.join(root, 'web/style.css')], outfile: path.join(outdir, styleName) });
   await copyFile(path.join(root, 'web/index.html'), path.join(outdir, 'index.html'));
