@@ -117,9 +117,10 @@ function unlimitedSelection(lines) {
 
 /**
  * Runs one extraction. `readAhead` bounds the reads in flight (`maxFiles`, `maxBytes`
- * of listed sizes); a `maxFiles` of 1 reads each file only after the previous one is
- * finished.
- * @param {{source: object, overrides?: object, onProgress?: Function, signal?: {aborted: boolean}, readAhead?: {maxFiles?: number, maxBytes?: number}}} request
+ * of listed sizes) and, for a source that reads many files in one call, each call
+ * (`callFiles`, `callBytes`); a `maxFiles` of 1 reads each file only after the previous
+ * one is finished.
+ * @param {{source: object, overrides?: object, onProgress?: Function, signal?: {aborted: boolean}, readAhead?: {maxFiles?: number, maxBytes?: number, callFiles?: number, callBytes?: number}}} request
  */
 export async function runExtraction({ source, overrides, onProgress, signal, readAhead } = {}) {
   const report = (event) => {
@@ -167,6 +168,8 @@ export async function runExtraction({ source, overrides, onProgress, signal, rea
     readMany: typeof source.readFiles === 'function' ? (files) => source.readFiles(files) : undefined,
     maxFiles: readAhead?.maxFiles ?? defaultReadAhead.maxFiles,
     maxBytes: readAhead?.maxBytes ?? defaultReadAhead.maxBytes,
+    callFiles: readAhead?.callFiles ?? defaultReadAhead.callFiles,
+    callBytes: readAhead?.callBytes ?? defaultReadAhead.callBytes,
   });
   let commentLines = 0;
   let blankLines = 0;

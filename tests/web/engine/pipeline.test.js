@@ -11,10 +11,12 @@ const encoder = new TextEncoder();
  * `held`, a read settles only when the test releases it from `pending`. With
  * `asciiAsText`, a file of bytes all below 0x80 is read as the text of those bytes, as
  * the window's source reads it. With `batched`, the source reads many files in one call
- * too (`readFiles`), recorded as "batch" and the number of files before their reads.
+ * too (`readFiles`), recorded as "batch" and the number of files before their reads, and
+ * the paths of each such call in `batches`.
  */
 function memorySource(files, { errors = [], failList, sizes = {}, onCall, held = false, asciiAsText = false, batched = false } = {}) {
   const calls = [];
+  const batches = [];
   const pending = [];
   const contents = new Map(Object.entries(files));
   const listed = [...contents.keys()].map((path) => {
@@ -32,6 +34,7 @@ function memorySource(files, { errors = [], failList, sizes = {}, onCall, held =
   };
   return {
     calls,
+    batches,
     pending,
     async listFiles() {
       calls.push('list');
@@ -42,7 +45,7 @@ function memorySource(files, { errors = [], failList, sizes = {}, onCall, held =
     },
     async readFile(file) {
       calls.push(`read ${file.path}`);
-      onCall?.(`read ${file.path}`, calls);
+      onCall?.(`read ${file.path}`, calls, this);
       if (!held || file.path === '.gitignore') return contentOf(file.path);
       return new Promise((resolve, reject) => {
         pending.push({
@@ -63,6 +66,7 @@ function memorySource(files, { errors = [], failList, sizes = {}, onCall, held =
     ...(batched && {
       readFiles(many) {
         calls.push(`batch ${many.length}`);
+        batches.push(many.map((file) => file.path));
         return many.map((file) => this.readFile(file));
       },
     }),
@@ -557,35 +561,51 @@ test('reads run ahead within their bounds and are used in scan order, however th
     { readAhead: { maxFiles: 4, maxBytes: 350 }, pick: alternate, peakFiles: 3 },
     { readAhead: { maxFiles: 4, maxBytes: 50 }, pick: newestFirst, peakFiles: 1 },
     { readAhead: {}, pick: newestFirst, peakFiles: 10 },
-    { readAhead: { maxFiles: 3, maxBytes: 1e9 }, pick: newestFirst, peakFiles: 3, batched: true },
-    { readAhead: { maxFiles: 4, maxBytes: 350 }, pick: alternate, peakFiles: 3, batched: true },
-    { readAhead: { maxFiles: 4, maxBytes: 50 }, pick: oldestFirst, peakFiles: 1, batched: true },
-    { readAhead: {}, pick: oldestFirst, peakFiles: 10, batched: true },
+    // Batched: the largest call, and the calls with reads in flight at once.
+    { readAhead: { maxFiles: 3, maxBytes: 1e9 }, pick: newestFirst, peakFiles: 3, batched: { largest: 3, atOnce: 2 } },
+    { readAhead: { maxFiles: 4, maxBytes: 350 }, pick: alternate, peakFiles: 3, batched: { largest: 3, atOnce: 2 } },
+    { readAhead: { maxFiles: 4, maxBytes: 50 }, pick: oldestFirst, peakFiles: 1, batched: { largest: 1, atOnce: 1 } },
+    { readAhead: {}, pick: oldestFirst, peakFiles: 10, batched: { largest: 10, atOnce: 1 } },
+    // Calls smaller than the bounds: several are under way at once.
+    { readAhead: { maxFiles: 6, maxBytes: 1e9, callFiles: 2 }, pick: newestFirst, peakFiles: 6, batched: { largest: 2, atOnce: 3 } },
+    { readAhead: { maxFiles: 10, maxBytes: 500, callBytes: 200 }, pick: alternate, peakFiles: 5, batched: { largest: 2, atOnce: 3 } },
+    { readAhead: { maxFiles: 10, maxBytes: 1e9, callFiles: 3, callBytes: 250 }, pick: oldestFirst, peakFiles: 10, batched: { largest: 2, atOnce: 7 } },
   ];
-  for (const { readAhead, pick, peakFiles, batched = false } of cases) {
+  for (const { readAhead, pick, peakFiles, batched = null } of cases) {
     const label = `${JSON.stringify(readAhead)} ${pick.name}${batched ? ' batched' : ''}`;
     const maxFiles = readAhead.maxFiles ?? defaultReadAhead.maxFiles;
     const maxBytes = readAhead.maxBytes ?? defaultReadAhead.maxBytes;
+    const callFiles = readAhead.callFiles ?? defaultReadAhead.callFiles;
+    const callBytes = readAhead.callBytes ?? defaultReadAhead.callBytes;
     // A read is in flight from its call until its file's progress event.
     const inFlight = new Map();
     let peak = 0;
-    const onCall = (call) => {
+    // Calls with a read still in flight, at most at once.
+    let peakCalls = 0;
+    const onCall = (call, calls, from) => {
       if (!call.startsWith('read ')) return;
       const path = call.slice(5);
       inFlight.set(path, sizes[path]);
       peak = Math.max(peak, inFlight.size);
+      const openCalls = from.batches.filter((paths) => paths.some((each) => inFlight.has(each))).length;
+      peakCalls = Math.max(peakCalls, openCalls);
       const bytes = [...inFlight.values()].reduce((sum, size) => sum + size, 0);
       assert.ok(inFlight.size <= maxFiles, `${label}: ${inFlight.size} reads in flight`);
       assert.ok(inFlight.size === 1 || bytes <= maxBytes, `${label}: ${bytes} bytes in flight`);
     };
     const onEvent = (event) => inFlight.delete(event.file);
-    const driven = await outcomeOf(readAhead, { held: true, batched, onCall, onEvent }, (running, source) => drive(running, source, { pick }));
+    const driven = await outcomeOf(readAhead, { held: true, batched: batched !== null, onCall, onEvent }, (running, source) => drive(running, source, { pick }));
     if (batched) {
       // Every read of the run goes in a batch, each within the bounds by count.
       const batches = driven.source.calls.filter((call) => call.startsWith('batch ')).map((call) => Number(call.slice(6)));
       assert.equal(batches.reduce((sum, count) => sum + count, 0), reads(driven.source).length, label);
-      assert.ok(batches.every((count) => count >= 1 && count <= maxFiles), `${label}: batches ${batches}`);
-      assert.equal(Math.max(...batches), peakFiles, label);
+      assert.ok(batches.every((count) => count >= 1 && count <= Math.min(maxFiles, callFiles)), `${label}: batches ${batches}`);
+      for (const paths of driven.source.batches) {
+        const bytes = paths.reduce((sum, path) => sum + sizes[path], 0);
+        assert.ok(paths.length === 1 || bytes <= callBytes, `${label}: a call of ${bytes} bytes (${paths})`);
+      }
+      assert.equal(Math.max(...batches), batched.largest, label);
+      assert.equal(peakCalls, batched.atOnce, label);
     }
 
     assert.equal(peak, peakFiles, label);
