@@ -86,9 +86,11 @@ function drawnWidths(texts, fontSizePt, settled) {
   return settled.measureTextWidths ? settled.measureTextWidths(texts, fontSizePt) : texts.map(() => 0);
 }
 
+// What does not fit a line is hidden at the edges of the code block, which every line
+// spans: one clip a page, where one for each line made the print write thousands.
 function lineElement(text, widthPt) {
   const content = text === '' ? emptyLineText : escapeHtml(text);
-  // A narrowed line's box takes its whole text, so that the box's clip keeps all of it.
+  // A narrowed line's box takes its whole text, so that nothing of it is hidden.
   return `<div class="line"${narrowedStyle(widthPt, textWidthPt, 'width: max-content; ')}>${content}</div>`;
 }
 
@@ -155,12 +157,12 @@ function styleText(fontSizePt, pitchPt) {
     right: ${marginRightMm}mm;
     font-size: ${fontSizePt}pt;
     line-height: ${pitchPt}pt;
+    overflow: hidden;
   }
   .line {
     height: ${pitchPt}pt;
     line-height: ${pitchPt}pt;
     white-space: pre;
-    overflow: hidden;
     transform-origin: left;
   }
   @media screen {

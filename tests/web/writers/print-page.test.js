@@ -97,8 +97,10 @@ test('the style fixes the A4 page box, the text area, the header line and the co
         ['.page-header', 'font-size', '9pt'], ['.page-header', 'white-space', 'pre'],
         ['.page-number', 'padding-left', '8mm'],
         ['.code', 'top', '10mm'], ['.code', 'left', '31.8mm'], ['.code', 'right', '31.7mm'],
-        ['.code', 'font-size', `${pageModel.fontSizePt}pt`], ['.code', 'line-height', pitch],
+        ['.code', 'font-size', `${pageModel.fontSizePt}pt`], ['.code', 'line-height', pitch], ['.code', 'overflow', 'hidden'],
         ['.line', 'height', pitch], ['.line', 'line-height', pitch], ['.line', 'white-space', 'pre'],
+        // Hidden at the code block's edges, not clipped line by line.
+        ['.line', 'overflow', ''],
       ];
       for (const [selector, property, value] of facts) {
         assert.equal(parsed.style(selector, property), value, `${name}: ${selector} ${property}`);
