@@ -59,8 +59,13 @@ const isXmlChar = (cp) =>
   (cp >= 0xe000 && cp <= 0xfffd) ||
   (cp >= 0x10000 && cp <= 0x10ffff);
 
+// Any code point that XML 1.0 cannot carry; in a `u` pattern a lone surrogate is one too.
+const NOT_XML_CHAR = /[^\t\n\r\x20-\ud7ff\ue000-\ufffd\u{10000}-\u{10ffff}]/u;
+
 /** Drops every code point that XML 1.0 cannot carry (controls, lone surrogates, U+FFFE/F). */
 export function filterXmlChars(text) {
+  // Nearly every line has nothing to drop: one native search instead of a walk.
+  if (!NOT_XML_CHAR.test(text)) return String(text);
   let out = '';
   // for..of yields a lone surrogate as a code point of its own, which isXmlChar refuses.
   for (const ch of String(text)) {
@@ -77,23 +82,41 @@ const XML_ENTITIES = [
   ["'", '&apos;'],
 ];
 
+const ESCAPED_XML_CHAR = /[&<>"']/;
+
 export function escapeXml(text) {
   let out = String(text);
+  if (!ESCAPED_XML_CHAR.test(out)) return out;
   for (const [ch, entity] of XML_ENTITIES) out = out.split(ch).join(entity);
   return out;
 }
 
 /** Every TAB becomes exactly tabWidth spaces; no tab stops. */
 export function expandTabs(text, tabWidth = DEFAULT_TAB_WIDTH) {
-  return String(text).split('\t').join(' '.repeat(tabWidth ?? DEFAULT_TAB_WIDTH));
+  const line = String(text);
+  if (!line.includes('\t')) return line;
+  return line.split('\t').join(' '.repeat(tabWidth ?? DEFAULT_TAB_WIDTH));
 }
 
 // --- paragraphs ------------------------------------------------------------------
 
-const runProperties = (halfPoints, scalePercent = 100) =>
+const buildRunProperties = (halfPoints, scalePercent) =>
   '<w:rPr><w:rFonts w:ascii="Consolas" w:hAnsi="Consolas" w:eastAsia="宋体" w:cs="Consolas"/>' +
   (scalePercent < 100 ? `<w:w w:val="${scalePercent}"/>` : '') +
   `<w:sz w:val="${halfPoints}"/><w:szCs w:val="${halfPoints}"/></w:rPr>`;
+
+// A document has one size and few scales, but thousands of lines: each text is made once.
+const runPropertiesMade = new Map();
+
+function runProperties(halfPoints, scalePercent = 100) {
+  const key = `${halfPoints} ${scalePercent}`;
+  let made = runPropertiesMade.get(key);
+  if (made === undefined) {
+    made = buildRunProperties(halfPoints, scalePercent);
+    if (runPropertiesMade.size < 1024) runPropertiesMade.set(key, made);
+  }
+  return made;
+}
 
 // The layout counts letters of most scripts, box drawing, arrows, dashes and dots one
 // unit each, but the faces that draw them take up to a full em (pictographs more): a
