@@ -122,6 +122,8 @@ function pageSections(model, settled) {
     .join('');
 }
 
+// Every page box has its size set and shows nothing beyond its edges, so it is laid out
+// and painted apart from the others (\`contain\`), which makes the print quicker.
 function styleText(fontSizePt, pitchPt) {
   return `  @page { size: A4 portrait; margin: 0; }
   html, body { margin: 0; padding: 0; background: #fff; }
@@ -135,6 +137,7 @@ function styleText(fontSizePt, pitchPt) {
     background: #fff;
     page-break-after: always;
     break-after: page;
+    contain: strict;
   }
   .page:last-child { page-break-after: auto; break-after: auto; }
   .page-header {

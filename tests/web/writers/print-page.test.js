@@ -92,7 +92,7 @@ test('the style fixes the A4 page box, the text area, the header line and the co
       // The PDF export shrinks the page box by this text, which stands once.
       assert.equal(html.split('height: 297mm').length, 2, name);
       const facts = [
-        ['.page', 'width', '210mm'], ['.page', 'height', '297mm'], ['.page', 'overflow', 'hidden'],
+        ['.page', 'width', '210mm'], ['.page', 'height', '297mm'], ['.page', 'overflow', 'hidden'], ['.page', 'contain', 'strict'],
         ['.page-header', 'top', '5mm'], ['.page-header', 'left', '31.8mm'], ['.page-header', 'right', '31.7mm'],
         ['.page-header', 'font-size', '9pt'], ['.page-header', 'white-space', 'pre'],
         ['.page-number', 'padding-left', '8mm'],
