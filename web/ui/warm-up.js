@@ -1,10 +1,12 @@
 // The first run of a window would otherwise run its code cold: JavaScriptCore compiles
 // what has run often, on workers of its own, while the run goes on slowly. So once the
-// window is up, the engine and the Word writer run once over a small project made up
-// in memory (no host call, nothing saved), and the user's first run finds them compiled.
+// window is up, the engine, the Word writer and the print page's builder run once over a
+// small project made up in memory (no host call, nothing saved, nothing printed), and
+// the user's first run finds them compiled.
 
 import { runExtraction } from '../engine/index.js';
 import { generateDocx } from '../writers/index.js';
+import { buildMeasuredPrintHtml } from './services.js';
 
 // C, C++ headers, Python and script files, about the mix of a source tree.
 const samples = [
@@ -35,15 +37,22 @@ function madeUpProject(fileCount) {
   };
 }
 
+const header = { headerEnabled: true, softwareName: 'warm', softwareVersion: '1', pageNumberEnabled: true };
+
 /**
- * Runs the Word road's code over a made-up project. `signal` stops it at the engine's
- * next checkpoint, as a run of the user's own would stop it.
+ * Runs the code of both roads over a made-up project, up to the document's bytes and the
+ * print page's text: the print page is measured in the window (where there is one) but
+ * never put into it, so a print of the user's own is never met. `signal` stops it at the
+ * engine's next checkpoint, as a run of the user's own would stop it.
  */
 export async function warmUp({ fileCount = 600, signal } = {}) {
   try {
     const result = await runExtraction({ source: madeUpProject(fileCount), signal });
     if (signal?.aborted) return;
-    await generateDocx(result.model, { headerEnabled: true, softwareName: 'warm', softwareVersion: '1', pageNumberEnabled: true });
+    await generateDocx(result.model, header);
+    if (globalThis.document) {
+      buildMeasuredPrintHtml(result.model, { title: header.softwareName, headerLeft: header.softwareName, pageNumberEnabled: true });
+    }
   } catch {
     // Only ever a head start: a failure here changes nothing for the runs that follow.
   }
