@@ -3,21 +3,20 @@
 // takes what it took then: where a run's median is more than 1.5x away from the record
 // and no cause is written down here, the benchmark gives no ratio for that tree.
 
-// Why this run's cloc is 1.8-3x faster than the record: the session of the record ran
-// cloc 2-3x slower on the same input. The record itself notes that cloc alone at load
-// 0.5 took 3.3-3.8 s on the big tree there, and the same roads 1.9x slower than in the
-// session before it. Here, with the same cloc (Debian 1.96-1, 8 processes through
-// Parallel::ForkManager, which the package depends on), the same trees (2,171 files,
-// 19.96 MB; 20,000 files, 12.6 MB) and cloc alone, the big tree takes 1.3-1.9 s; with
-// --json or without, in C.UTF-8 or POSIX, with one process (--processes=0) or eight, it
-// moves by less than 1.3x. So the machine of that session, not cloc or the trees.
-const MACHINE_OF_THAT_SESSION = 'the machine of that session ran cloc 2-3x slower on the same trees (cloc-record.mjs)';
+// The last record is the merged round on a quiet machine (RESULTS.md), two runs each.
+// Before it the record stood at 4.26 / 1.45 / 11.5 / 108.9 s, from a session whose
+// machine ran cloc 2-3x slower on the same trees (its own notes put cloc alone at 3.3-3.8
+// s on the big tree at load 0.5); with the same cloc (Debian 1.96-1), trees, locale and
+// options it took 1.3-1.9 s since. cloc alone also moves by itself on these machines:
+// five runs back to back on the big tree at load 0.5 took 1.32-2.39 s, its user time
+// moving with them, so only figures of the same rounds compare.
+const MERGED_ROUND = 'RESULTS.md, "The merged round on a quiet machine"';
 
 export const CLOC_RECORD = Object.freeze({
-  headers: { seconds: 4.26, recorded: 'RESULTS.md, "The round before" (4.12-4.40 s)', cause: MACHINE_OF_THAT_SESSION },
-  2000: { seconds: 1.45, recorded: 'RESULTS.md, "The round before" (1.39-1.50 s)', cause: MACHINE_OF_THAT_SESSION },
-  20000: { seconds: 11.5, recorded: 'RESULTS.md, "The round before" (11.03-12.00 s)', cause: MACHINE_OF_THAT_SESSION },
-  200000: { seconds: 108.9, recorded: 'RESULTS.md, "The round before" (106.85-110.95 s)', cause: MACHINE_OF_THAT_SESSION },
+  headers: { seconds: 1.68, recorded: `${MERGED_ROUND} (1.42-1.95 s)` },
+  2000: { seconds: 0.99, recorded: `${MERGED_ROUND} (0.89-1.09 s)` },
+  20000: { seconds: 5.53, recorded: `${MERGED_ROUND} (4.44-6.62 s)` },
+  200000: { seconds: 55.1, recorded: `${MERGED_ROUND} (52.7-57.5 s)` },
 });
 
 const MOST_APART = 1.5;
