@@ -75,15 +75,7 @@ function startReads(files, { read, readMany, callFiles, callBytes }) {
  * `next()` gives the next file's plan, `{ file, decision, outcome }`, where `outcome`
  * is a promise of `{ bytes }` or `{ failure }` for a file to be read, else null.
  */
-export function createReadAhead(files, {
-  decide,
-  read,
-  readMany,
-  maxFiles,
-  maxBytes,
-  callFiles = defaultReadAhead.callFiles,
-  callBytes = defaultReadAhead.callBytes,
-}) {
+export function createReadAhead(files, { decide, read, readMany, maxFiles, maxBytes, callFiles, callBytes }) {
   // Plans from the file in hand onwards, in scan order: queue[head] is the file in hand.
   // A run of ignored files may put many plans ahead, so taken ones are dropped in bulk.
   let queue = [];
