@@ -86,6 +86,41 @@ async function firstRoad(label, binary, tree, format) {
   }
 }
 
+// Roads back to back start on what the last one left for the collector: its garbage is
+// still resident, so their peaks measure when a collection happened to run as much as
+// the road. A user's road begins seconds after the last one ended (a folder is chosen, a
+// format picked), so the peak a user meets is measured from a process left idle this long.
+const SETTLE_MS = 2000;
+// A road's peak moves by some 25 MiB from one road to the next, so more roads than rounds.
+const SETTLED_ROADS = 6;
+
+async function settledPeaks(targets, tree, rounds) {
+  const started = loads();
+  const peaks = new Map();
+  for (let round = 0; round < rounds; round += 1) {
+    for (const target of round % 2 === 0 ? targets : [...targets].reverse()) {
+      if (!target.webProcess) continue;
+      for (const format of ROADS) {
+        await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
+        const run = await runRoad(target, tree, format);
+        const key = `${target.label} ${format}`;
+        if (!peaks.has(key)) peaks.set(key, []);
+        peaks.get(key).push(run);
+      }
+    }
+  }
+  console.log(`the web process's peak on ${tree.name}, each road started after ${SETTLE_MS / 1000} s idle, ${rounds} interleaved rounds (load ${started} at the start, ${loads()} at the end):`);
+  for (const [key, runs] of peaks) {
+    const [label, format] = key.split(' ');
+    const mib = (pick) => median(runs.map(pick)).toFixed(0);
+    console.log(
+      `  ${`${label} ${format === 'pdf' ? 'PDF' : 'Word'}`.padEnd(12)} peak ${mib((run) => run.peakMiB)} MiB from ${mib((run) => run.startMiB)}` +
+        ` (peaks ${runs.map((run) => run.peakMiB.toFixed(0)).join(', ')})`,
+    );
+  }
+  console.log('');
+}
+
 const cpu = (seconds) => `${seconds.toFixed(2)}`;
 const withTotal = (phases) => ({ ...phases, totalMs: Object.values(phases.ms).reduce((a, b) => a + b, 0) });
 
@@ -99,7 +134,7 @@ function clocOf(tree, clocMs) {
 
 function reportRoads(trees, targets, clocMs, roads, rounds) {
   console.log(`medians of ${rounds} interleaved rounds; ratios are ratios of medians; the web process's peak`);
-  console.log('resident memory per road from its size at the start; CPU seconds of the web process (its main');
+  console.log('resident memory per road (roads back to back) from its size at the start; CPU seconds of the web process (its main');
   console.log('thread) and of the host (its main thread) during the road\n');
   const perFile = new Map();
   for (const tree of trees) {
@@ -275,10 +310,11 @@ async function main() {
     console.log('');
     if (rounds > 0) reportRoads(trees, targets, clocMs, roads, rounds);
     if (firsts.size > 0) reportFirstRoads(trees, targets, clocMs, roads, firsts);
+    const big = trees.find((tree) => tree.key === 'headers');
+    if (big && rounds > 0) await settledPeaks(targets, big, SETTLED_ROADS);
     if (options['rounds-only']) return;
     await reportSystemCalls(trees, targets);
     await splitTable(targets[0], trees);
-    const big = trees.find((tree) => tree.key === 'headers');
     if (big) await phaseTable(targets[0], big);
   } finally {
     for (const target of targets) await target.app.quit();
