@@ -3,7 +3,7 @@
 // takes what it took then: where a run's median is more than 1.5x away from the record
 // and no cause is written down here, the benchmark gives no ratio for that tree.
 
-// The last record is the three runs of "Three runs of the same build" (RESULTS.md); the
+// The last record is the first three runs of "Four runs of the same build" (RESULTS.md); the
 // round before them took 1.40-1.86 / 0.70-0.97 / 4.44-6.33 / 45.7-63.9 s and the merged
 // round before that 1.42-1.95 / 0.89-1.09 / 4.44-6.62 / 52.7-57.5 s. The
 // record before that stood at 4.26 / 1.45 / 11.5 / 108.9 s, from a session whose machine
@@ -12,7 +12,7 @@
 // options it has taken 1.3-1.9 s since. cloc also moves by itself on these machines:
 // five runs back to back on the big tree at load 0.5 took 1.32-2.39 s, its user time
 // moving with them, so only figures of the same rounds compare.
-const LAST_ROUND = 'RESULTS.md, "Three runs of the same build, and the peak from an idle start"';
+const LAST_ROUND = 'RESULTS.md, "Four runs of the same build, and the peak from an idle start", runs 1-3';
 
 export const CLOC_RECORD = Object.freeze({
   headers: { seconds: 1.4, recorded: `${LAST_ROUND} (1.37-1.83 s)` },
