@@ -20,6 +20,15 @@ const ROADS = ['docx', 'pdf'];
 const FIRST_ROAD_TREES = ['headers', '2000'];
 const COUNTED_CALLS = ['madvise', 'munmap', 'mmap'];
 
+// A build's road as the reports name it: "now Word", "before PDF".
+const roadName = (label, format) => `${label} ${format === 'pdf' ? 'PDF' : 'Word'}`;
+
+// Appends `value` to the list that `map` holds under `key`.
+function push(map, key, value) {
+  if (!map.has(key)) map.set(key, []);
+  map.get(key).push(value);
+}
+
 function timeCloc(dir) {
   const started = performance.now();
   execFileSync('cloc', ['--quiet', dir], { maxBuffer: 64 << 20 });
@@ -102,19 +111,15 @@ async function settledPeaks(targets, tree, rounds) {
       if (!target.webProcess) continue;
       for (const format of ROADS) {
         await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
-        const run = await runRoad(target, tree, format);
-        const key = `${target.label} ${format}`;
-        if (!peaks.has(key)) peaks.set(key, []);
-        peaks.get(key).push(run);
+        push(peaks, roadName(target.label, format), await runRoad(target, tree, format));
       }
     }
   }
   console.log(`the web process's peak on ${tree.name}, each road started after ${SETTLE_MS / 1000} s idle, ${rounds} interleaved rounds (load ${started} at the start, ${loads()} at the end):`);
-  for (const [key, runs] of peaks) {
-    const [label, format] = key.split(' ');
+  for (const [name, runs] of peaks) {
     const mib = (pick) => median(runs.map(pick)).toFixed(0);
     console.log(
-      `  ${`${label} ${format === 'pdf' ? 'PDF' : 'Word'}`.padEnd(12)} peak ${mib((run) => run.peakMiB)} MiB from ${mib((run) => run.startMiB)}` +
+      `  ${name.padEnd(12)} peak ${mib((run) => run.peakMiB)} MiB from ${mib((run) => run.startMiB)}` +
         ` (peaks ${runs.map((run) => run.peakMiB.toFixed(0)).join(', ')})`,
     );
   }
@@ -146,7 +151,7 @@ function reportRoads(trees, targets, clocMs, roads, rounds) {
         const runs = roads.get(`${tree.root} ${target.label} ${format}`);
         const total = median(runs.map((run) => run.totalMs));
         perFile.set(`${tree.key} ${target.label} ${format}`, total / tree.files);
-        const name = `${target.label} ${format === 'pdf' ? 'PDF' : 'Word'}`;
+        const name = roadName(target.label, format);
         const of = (pick) => median(runs.map(pick));
         console.log(
           `  ${name.padEnd(20)} ${s(total).padStart(8)}  ${againstCloc(total, cloc)}` +
@@ -182,7 +187,7 @@ function reportFirstRoads(trees, targets, clocMs, roads, firsts) {
         const first = median(firsts.get(`${tree.root} ${target.label} ${format}`).map((run) => run.totalMs));
         const later = median(roads.get(`${tree.root} ${target.label} ${format}`).map((run) => run.totalMs));
         console.log(
-          `  ${tree.name}, ${target.label} ${format === 'pdf' ? 'PDF' : 'Word'}: first ${s(first)} (${againstCloc(first, cloc)}), ` +
+          `  ${tree.name}, ${roadName(target.label, format)}: first ${s(first)} (${againstCloc(first, cloc)}), ` +
             `later ${s(later)}: first / later ${(first / later).toFixed(2)}`,
         );
       }
@@ -285,10 +290,6 @@ async function main() {
     const clocMs = new Map(trees.map((tree) => [tree.root, []]));
     const roads = new Map();
     const firsts = new Map();
-    const push = (map, key, value) => {
-      if (!map.has(key)) map.set(key, []);
-      map.get(key).push(value);
-    };
     for (let round = 0; round < rounds; round += 1) {
       const startLoad = loads();
       const order = round % 2 === 0 ? targets : [...targets].reverse();
