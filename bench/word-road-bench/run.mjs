@@ -23,6 +23,8 @@ const COUNTED_CALLS = ['madvise', 'munmap', 'mmap'];
 // A build's road as the reports name it: "now Word", "before PDF".
 const roadName = (label, format) => `${label} ${format === 'pdf' ? 'PDF' : 'Word'}`;
 
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
 // Appends `value` to the list that `map` holds under `key`.
 function push(map, key, value) {
   if (!map.has(key)) map.set(key, []);
@@ -88,7 +90,7 @@ const FIRST_PRESS_MS = 1000;
 async function firstRoad(label, binary, tree, format) {
   const target = await openBuild(label, binary);
   try {
-    await new Promise((resolve) => setTimeout(resolve, FIRST_PRESS_MS));
+    await pause(FIRST_PRESS_MS);
     return await runRoad(target, tree, format);
   } finally {
     await target.app.quit();
@@ -100,8 +102,9 @@ async function firstRoad(label, binary, tree, format) {
 // the road. A user's road begins seconds after the last one ended (a folder is chosen, a
 // format picked), so the peak a user meets is measured from a process left idle this long.
 const SETTLE_MS = 2000;
-// A road's peak moves by some 25 MiB from one road to the next, so more roads than rounds.
-const SETTLED_ROADS = 6;
+// A road's peak moves by some 25 MiB from one road to the next, so more rounds than the
+// timed ones.
+const SETTLED_ROUNDS = 6;
 
 async function settledPeaks(targets, tree, rounds) {
   const started = loads();
@@ -110,7 +113,7 @@ async function settledPeaks(targets, tree, rounds) {
     for (const target of round % 2 === 0 ? targets : [...targets].reverse()) {
       if (!target.webProcess) continue;
       for (const format of ROADS) {
-        await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
+        await pause(SETTLE_MS);
         push(peaks, roadName(target.label, format), await runRoad(target, tree, format));
       }
     }
@@ -312,7 +315,7 @@ async function main() {
     if (rounds > 0) reportRoads(trees, targets, clocMs, roads, rounds);
     if (firsts.size > 0) reportFirstRoads(trees, targets, clocMs, roads, firsts);
     const big = trees.find((tree) => tree.key === 'headers');
-    if (big && rounds > 0) await settledPeaks(targets, big, SETTLED_ROADS);
+    if (big && rounds > 0) await settledPeaks(targets, big, SETTLED_ROUNDS);
     if (options['rounds-only']) return;
     await reportSystemCalls(trees, targets);
     await splitTable(targets[0], trees);
