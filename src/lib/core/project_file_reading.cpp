@@ -11,6 +11,7 @@
 
 #include "core/canonical_path.h"
 #include "core/path_walk.h"
+#include "core/project_root.h"
 #include "core/readable_file_size.h"
 #include "core/utf8_text.h"
 
@@ -102,6 +103,7 @@ Result<Bytes> read_project_file_in(const OpenedCanonical& canonical_root, const 
   if (holds_nul(named)) return Result<Bytes>::failure(std::string(nul_in_path_text));
   // Refusals quote what was looked up, as far as text can show it.
   const std::string shown = raw_path ? utf8::lossy(*raw_path) : path;
+  if (auto refusal = non_directory_root_refusal(canonical_root)) return Result<Bytes>::failure(std::move(*refusal));
 
   // What the joined path names is looked up name by name, from the root's descriptor
   // or, for a path that leaves the root by name, from "/": no length limit, and no
