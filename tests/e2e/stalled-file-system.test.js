@@ -10,6 +10,7 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
+import { installPrintPages } from './print-pages.js';
 import { closeMainWindow, startRecordedApp } from './recorded-app.js';
 import { canMountStallingFolder, mountStallingFolder, waitsOnFuse } from './stalling-folder.js';
 
@@ -151,4 +152,83 @@ describe('a project folder that stalls', { skip: !canMountStallingFolder && 'no 
       assert.equal(await recorded.exitCode(10000), 0);
     });
   });
+});
+
+// Starts `command` in the page and leaves it waiting; window.qwStalledCall tells its fate.
+function startCall(command, args) {
+  window.qwStalledCall = 'waiting';
+  window.quirewiseHost.invoke(command, args).then(
+    () => { window.qwStalledCall = 'answered'; },
+    (error) => { window.qwStalledCall = `refused: ${error.message}`; },
+  );
+  return true;
+}
+
+describe('a command whose step stalls on a share', { skip: !canMountStallingFolder && 'no /dev/fuse here' }, () => {
+  let work;
+  let local;
+  before(async () => {
+    work = await mkdtemp(path.join(tmpdir(), 'qw-stalled-step-'));
+    local = path.join(work, 'local');
+    await mkdir(local);
+    await writeFile(path.join(local, 'b.c'), 'int b;\n');
+  });
+  after(async () => {
+    if (work) await rm(work, { recursive: true, force: true });
+  });
+
+  // Each stalls in a step that once ran on the main thread: the reveal's check of the
+  // file, the save dialog's look at its start folder, the PDF's creation in the folder
+  // beside its target (the print itself goes elsewhere first).
+  const stalls = [
+    ['the reveal of a saved file', (share) => ['open_output_directory', { path: path.join(share, 'lookup-stall.pdf') }]],
+    ['the save dialog', (share) => ['pick_save_path', { defaultName: 'code.docx', defaultDir: path.join(share, 'lookup-stall') }]],
+    ['a PDF save', (share) => ['save_pdf_in_directory', { directory: share, fileName: 'stall.pdf' }]],
+  ];
+  const endings = [
+    ['the close button', () => closeMainWindow()],
+    ['SIGTERM', (recorded) => process.kill(recorded.pid, 'SIGTERM')],
+  ];
+  for (const [what, call] of stalls) {
+    for (const [ending, end] of endings) {
+      test(`${what}: the page is answered and drawn meanwhile, and ${ending} takes the window away`, async () => {
+        const name = `${what}-${ending}`.replace(/\W+/g, '-');
+        const backing = path.join(work, `${name}-backing`);
+        await mkdir(path.join(backing, 'lookup-stall'), { recursive: true });
+        await writeFile(path.join(backing, 'lookup-stall.pdf'), '%PDF-1.4\n');
+        const share = path.join(work, `${name}-share`);
+        await mkdir(share);
+        const folder = await mountStallingFolder(backing, share, STALL_SECONDS);
+        let recorded;
+        try {
+          recorded = await startRecordedApp(await mkdtemp(path.join(work, `${name}-`)));
+          const { app } = recorded;
+          await app.run(installPrintPages, 'stalled', 1);
+          const stalled = folder.stallingAny();
+          const [command, args] = call(share);
+          await app.run(startCall, command, args);
+          await stalled;
+          const listing = await app.invoke('list_project_files', { root: local });
+          assert.deepEqual(listing.value.files.map((file) => file.path), ['b.c']);
+          assert.deepEqual(await app.invoke('read_project_file', { root: local, path: 'b.c' }), {
+            ok: true,
+            value: [...Buffer.from('int b;\n')],
+          });
+          await app.screenshot(path.join(work, `${name}.png`));
+          assert.equal(await app.run(() => window.qwStalledCall), 'waiting');
+          await end(recorded);
+          for (const deadline = Date.now() + 10000; (await visibleWindowsTitled('quirewise')).length > 0; await delay(50)) {
+            assert.ok(Date.now() < deadline, 'the window stayed on screen');
+          }
+          // The kernel holds the thread the share has taken a request from until it
+          // answers; unmounted, the process ends.
+          await folder.unmount();
+          assert.equal(await recorded.exitCode(10000), 0);
+        } finally {
+          await folder.unmount();
+          await recorded?.stop();
+        }
+      });
+    }
+  }
 });
