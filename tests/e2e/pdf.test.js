@@ -9,7 +9,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 
-import { fitLine, lineUnits, runExtraction } from '../../web/engine/index.js';
+import { fitLine, lineUnits } from '../../web/engine/layout.js';
+import { runExtraction } from '../../web/engine/pipeline.js';
 import { headerText, shownHeaderText } from '../../web/writers/index.js';
 import { createFsProjectSource } from '../support/fs-project-source.js';
 import { inkBands } from '../support/pdf-ink.js';
