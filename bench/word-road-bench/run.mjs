@@ -6,7 +6,7 @@ import { parseArgs } from 'node:util';
 import { build } from 'esbuild';
 import { fileURLToPath } from 'node:url';
 import { automationBinary } from '../../tests/e2e/harness.js';
-import { packedTemplatePlugin } from '../../tools/build-web.mjs';
+import { generateWebModules } from '../../tools/generate-web-modules.mjs';
 import { createFsProjectSource } from '../../tests/support/fs-project-source.js';
 import { residentMiB, resetPeak } from '../process-memory.mjs';
 import { countersBetween, countSystemCalls, processCounters } from '../process-counters.mjs';
@@ -41,6 +41,7 @@ function timeCloc(dir) {
 // project source: `entry` names the function of phases.js to run.
 async function pagePhasesScript(entry) {
   const here = fileURLToPath(new URL('.', import.meta.url));
+  await generateWebModules();
   const bundled = await build({
     stdin: {
       contents: `import { ${entry} } from './phases.js';
@@ -50,8 +51,6 @@ globalThis.qwPhases = (root) => ${entry}(createProjectSource(root));`,
     },
     bundle: true,
     format: 'iife',
-    // The page's own bundle carries the Word template packed, not the code that packs it.
-    plugins: [packedTemplatePlugin],
     write: false,
     logLevel: 'warning',
   });
