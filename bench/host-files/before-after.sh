@@ -33,7 +33,7 @@ for round in $(seq "$rounds"); do
 done
 
 echo "tree: $tree, medians of $rounds interleaved rounds"
-(IFS=';'; echo "load average (1, 5, 15 min) at the start of each round: ${loads[*]}")
+echo "load average (1, 5, 15 min) at the start of each round: $(printf '%s; ' "${loads[@]}" | sed 's/; $//')"
 awk -f bench/lib/median.awk -f <(echo '
   { values[$1 " " $2] = values[$1 " " $2] " " $3 }
   END {
