@@ -4,6 +4,7 @@ import { build } from 'esbuild';
 import { copyFile, mkdir, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { faceWidthsModule } from './measure-faces.mjs';
 import { packedTemplateModule } from './pack-docx-template.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
@@ -12,14 +13,19 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 export const scriptName = 'assets/index-Bp4I8PQm.js';
 export const styleName = 'assets/index-C0D_LHXN.css';
 
-const packedTemplatePath = path.join(root, 'web/writers/docx-template-packed.js');
+// Modules whose content the build makes: the template already packed (none of its
+// readable parts), and the widths of the installed faces as data (not the code that
+// measures them).
+const generatedModules = new Map([
+  [path.join(root, 'web/writers/docx-template-packed.js'), packedTemplateModule],
+  [path.join(root, 'web/engine/face-widths.js'), faceWidthsModule],
+]);
 
-// The bundle gets the template already packed, and none of its readable parts.
-export const packedTemplatePlugin = {
-  name: 'packed-docx-template',
+export const generatedModulesPlugin = {
+  name: 'generated-modules',
   setup(build) {
-    build.onLoad({ filter: /docx-template-packed\.js$/ }, async (args) =>
-      args.path === packedTemplatePath ? { contents: await packedTemplateModule(), loader: 'js' } : undefined,
+    build.onLoad({ filter: /(?:docx-template-packed|face-widths)\.js$/ }, async (args) =>
+      generatedModules.has(args.path) ? { contents: await generatedModules.get(args.path)(), loader: 'js' } : undefined,
     );
   },
 };
@@ -39,7 +45,7 @@ export async function buildWeb(outdir) {
     outfile: path.join(outdir, scriptName),
     format: 'esm',
     target: 'es2022',
-    plugins: [packedTemplatePlugin],
+    plugins: [generatedModulesPlugin],
   });
   await build({ ...common, entryPoints: [path.join(root, 'web/style.css')], outfile: path.join(outdir, styleName) });
   await copyFile(path.join(root, 'web/index.html'), path.join(outdir, 'index.html'));

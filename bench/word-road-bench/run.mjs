@@ -6,7 +6,7 @@ import { parseArgs } from 'node:util';
 import { build } from 'esbuild';
 import { fileURLToPath } from 'node:url';
 import { automationBinary } from '../../tests/e2e/harness.js';
-import { packedTemplatePlugin } from '../../tools/build-web.mjs';
+import { generatedModulesPlugin } from '../../tools/build-web.mjs';
 import { createFsProjectSource } from '../../tests/support/fs-project-source.js';
 import { residentMiB, resetPeak } from '../process-memory.mjs';
 import { countersBetween, countSystemCalls, processCounters } from '../process-counters.mjs';
@@ -50,8 +50,9 @@ globalThis.qwPhases = (root) => ${entry}(createProjectSource(root));`,
     },
     bundle: true,
     format: 'iife',
-    // The page's own bundle carries the Word template packed, not the code that packs it.
-    plugins: [packedTemplatePlugin],
+    // The page's own bundle carries the Word template packed and the faces' widths, not
+    // the code that makes them.
+    plugins: [generatedModulesPlugin],
     write: false,
     logLevel: 'warning',
   });

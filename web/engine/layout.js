@@ -1,5 +1,7 @@
 // Display width of text, font fitting for the A4 text width, and cutting lines into pages.
 
+import { wideRanges } from './face-widths.js';
+
 export const fontSizesPt = Object.freeze([8, 7.5, 7, 6.5]);
 export const smallestFontSizePt = 6.5;
 export const textWidthPt = 415.3;
@@ -170,19 +172,33 @@ const widestPageNumber = 99999;
 // The header line has no safety share, so it is measured closer than the code, in
 // twentieths of an em. Only printable ASCII is drawn narrow (within the layout's 0.55
 // em) by every font the two outputs use for the header; any other character, letters
-// of other scripts included, can take a full em or more in the face that draws it
-// (Cyrillic and box drawing in the CJK monospace face, Hebrew and Arabic in a fallback
-// face), and pictographs up to twice that. Zero-width format characters take nothing.
+// of other scripts included, can take a full em in the face that draws it (Cyrillic and
+// box drawing in the CJK monospace face, Hebrew and Arabic in a fallback face), and
+// pictographs up to twice that. Zero-width format characters take nothing. A character
+// that the installed faces draw wider still (a three-em dash, an Arabic ligature, a
+// Tamil two-part vowel) counts what they draw.
 const HEADER_NARROW = Math.round(charWidthRatio * 20);
 const HEADER_FULL = 20;
 const HEADER_PICTOGRAPH = 40;
 const isZeroWidthFormat = (code) => (code >= 0x200b && code <= 0x200f) || (code >= 0x2060 && code <= 0x2064);
 const isPictograph = (code) =>
   (code >= 0x2600 && code <= 0x27bf) || (code >= 0x2b00 && code <= 0x2bff) || (code >= 0x1f000 && code <= 0x1faff);
+
+// The faces' wide widths by code point: a byte each for the BMP, a map beyond it.
+const wideInBmp = new Uint8Array(0x10000);
+const wideBeyondBmp = new Map();
+for (const [first, last, width] of wideRanges) {
+  for (let code = first; code <= last; code += 1) {
+    if (code < 0x10000) wideInBmp[code] = width;
+    else wideBeyondBmp.set(code, width);
+  }
+}
+const drawnWider = (code) => (code < 0x10000 ? wideInBmp[code] : (wideBeyondBmp.get(code) ?? 0));
+
 function headerCharWidth(code) {
   if (code >= 0x20 && code < 0x7f) return HEADER_NARROW;
   if (charUnits(code) === 0 || isZeroWidthFormat(code)) return 0;
-  return isPictograph(code) ? HEADER_PICTOGRAPH : HEADER_FULL;
+  return Math.max(isPictograph(code) ? HEADER_PICTOGRAPH : HEADER_FULL, drawnWider(code));
 }
 
 const printableAsciiText = /^[\x20-\x7e]*$/;

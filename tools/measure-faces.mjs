@@ -1,0 +1,123 @@
+// What the installed faces draw for the Word document, as data for the width rule:
+// LibreOffice draws the code in the code face and takes each character that face lacks
+// from the first face of fontconfig's fallback order that has it; pictographs the
+// document hands to a monochrome face of their own (the colour face's bitmaps leave
+// LibreOffice's PDF blank). The front-end build puts the result in the bundle in place
+// of web/engine/face-widths.js; run from the sources, that module calls the same function.
+import { execFileSync } from 'node:child_process';
+import { readFace } from './font-tables.mjs';
+
+const CODE_FACE = 'Noto Sans Mono CJK SC';
+const PICTOGRAPH_FACE = 'Symbola';
+// Widths in twentieths of an em, as the width rule counts; one em is what it counts for
+// any character but printable ASCII and pictographs, so only wider ones are listed.
+const EM = 20;
+const LARGEST_WIDTH = 255;
+const isPictograph = (code) => /\p{Extended_Pictographic}|\p{Regional_Indicator}/u.test(String.fromCodePoint(code));
+
+// The faces fontconfig would draw the code face's text in, best first, one per family.
+function fallbackFaces() {
+  let listing;
+  try {
+    listing = execFileSync('fc-match', ['-s', '--format', '%{family[0]}\t%{file}\t%{index}\n', `${CODE_FACE}:lang=zh-cn:weight=regular:slant=roman`], {
+      encoding: 'utf8',
+    });
+  } catch {
+    return [];
+  }
+  const families = new Set();
+  const faces = [];
+  for (const row of listing.split('\n')) {
+    const [family, file, index] = row.split('\t');
+    if (!file || families.has(family)) continue;
+    families.add(family);
+    try {
+      faces.push({ family, ...readFace(file, Number(index)) });
+    } catch {
+      // A bitmap or Type 1 font has no tables to read; such a face is left out.
+    }
+  }
+  return faces;
+}
+
+const DOTTED_CIRCLE = 0x25cc;
+const isMark = (code) => /\p{M}/u.test(String.fromCodePoint(code));
+const twentieths = (face, units) => Math.min(LARGEST_WIDTH, Math.ceil((units * EM) / face.unitsPerEm - 1e-9));
+
+// A mark with no letter before it is drawn by the shaper as its canonical parts on a
+// dotted circle (a lone Sinhala ෞ takes 1.8 em, not its own glyph's 1.4): it counts
+// the wider of that and its own glyph.
+function widthIn(face, code, glyph) {
+  const own = face.advanceOf(glyph);
+  if (!isMark(code)) return twentieths(face, own);
+  const circle = face.glyphs.get(DOTTED_CIRCLE);
+  let parts = circle === undefined ? 0 : face.advanceOf(circle);
+  for (const part of String.fromCodePoint(code).normalize('NFD')) {
+    const partGlyph = face.glyphs.get(part.codePointAt(0));
+    if (partGlyph === undefined) return twentieths(face, own);
+    parts += face.advanceOf(partGlyph);
+  }
+  return twentieths(face, Math.max(own, parts));
+}
+
+// Consecutive code points of one width as [first, last, width].
+function asRanges(widths) {
+  const ranges = [];
+  for (const code of [...widths.keys()].sort((a, b) => a - b)) {
+    const width = widths.get(code);
+    const last = ranges.at(-1);
+    if (last && last[1] === code - 1 && last[2] === width) last[1] = code;
+    else ranges.push([code, code, width]);
+  }
+  return ranges;
+}
+
+function codeRanges(codes) {
+  return asRanges(new Map([...codes].map((code) => [code, 0]))).map(([first, last]) => [first, last]);
+}
+
+/**
+ * The pictograph face, the code points handed to it ([first, last] ranges: pictographs
+ * that the code face lacks and it has) and every code point drawn wider than an em, as
+ * [first, last, twentieths of an em] ranges.
+ */
+export function measureInstalledFaces() {
+  const faces = fallbackFaces();
+  const pictographFace = faces.find((face) => face.family === PICTOGRAPH_FACE);
+  const codeFace = faces[0];
+  const drawn = new Map();
+  const handed = new Set();
+  if (pictographFace) {
+    for (const [code, glyph] of pictographFace.glyphs) {
+      if (!isPictograph(code) || codeFace.glyphs.has(code)) continue;
+      handed.add(code);
+      drawn.set(code, widthIn(pictographFace, code, glyph));
+    }
+  }
+  // Beside other text LibreOffice sets the code face's wide characters in whole ems
+  // (⸺ takes 2 em there, 1.68 em alone).
+  const inWholeEms = (width) => Math.ceil(width / EM) * EM;
+  for (const face of faces) {
+    for (const [code, glyph] of face.glyphs) {
+      if (drawn.has(code)) continue;
+      const width = widthIn(face, code, glyph);
+      drawn.set(code, face === codeFace ? inWholeEms(width) : width);
+    }
+  }
+  const wide = new Map([...drawn].filter(([code, width]) => width > EM && code > 0x7e));
+  return {
+    pictographFace: pictographFace ? PICTOGRAPH_FACE : null,
+    pictographRanges: codeRanges(handed),
+    wideRanges: asRanges(wide),
+  };
+}
+
+/** The module that stands in the bundle for face-widths.js. */
+export function faceWidthsModule() {
+  const { pictographFace, pictographRanges, wideRanges } = measureInstalledFaces();
+  return (
+    `export const pictographFace = ${JSON.stringify(pictographFace)};\n` +
+    `export const pictographRanges = ${JSON.stringify(pictographRanges)};\n` +
+    `export const wideRanges = ${JSON.stringify(wideRanges)};\n`
+  );
+}
