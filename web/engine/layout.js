@@ -184,22 +184,25 @@ const isZeroWidthFormat = (code) => (code >= 0x200b && code <= 0x200f) || (code 
 const isPictograph = (code) =>
   (code >= 0x2600 && code <= 0x27bf) || (code >= 0x2b00 && code <= 0x2bff) || (code >= 0x1f000 && code <= 0x1faff);
 
-// The faces' wide widths by code point: a byte each for the BMP, a map beyond it.
-const wideInBmp = new Uint8Array(0x10000);
+function classWidth(code) {
+  if (code >= 0x20 && code < 0x7f) return HEADER_NARROW;
+  if (charUnits(code) === 0 || isZeroWidthFormat(code)) return 0;
+  return isPictograph(code) ? HEADER_PICTOGRAPH : HEADER_FULL;
+}
+
+// Every width by code point, the faces' wider ones in: a byte each for the BMP, looked
+// up once per character of every line the Word writer measures; a map beyond it.
+const widthsInBmp = new Uint8Array(0x10000).map((_, code) => classWidth(code));
 const wideBeyondBmp = new Map();
 for (const [first, last, width] of wideRanges) {
   for (let code = first; code <= last; code += 1) {
-    if (code < 0x10000) wideInBmp[code] = width;
-    else wideBeyondBmp.set(code, width);
+    if (code >= 0x10000) wideBeyondBmp.set(code, width);
+    else if (widthsInBmp[code] !== 0) widthsInBmp[code] = Math.max(widthsInBmp[code], width);
   }
 }
-const drawnWider = (code) => (code < 0x10000 ? wideInBmp[code] : (wideBeyondBmp.get(code) ?? 0));
 
-function headerCharWidth(code) {
-  if (code >= 0x20 && code < 0x7f) return HEADER_NARROW;
-  if (charUnits(code) === 0 || isZeroWidthFormat(code)) return 0;
-  return Math.max(isPictograph(code) ? HEADER_PICTOGRAPH : HEADER_FULL, drawnWider(code));
-}
+const headerCharWidth = (code) =>
+  code < 0x10000 ? widthsInBmp[code] : Math.max(classWidth(code), wideBeyondBmp.get(code) ?? 0);
 
 const printableAsciiText = /^[\x20-\x7e]*$/;
 

@@ -176,10 +176,14 @@ export function faceRuns(text) {
   return runs;
 }
 
+const textRun = (text, rPr) => `<w:r>${rPr}<w:t xml:space="preserve">${escapeXml(text)}</w:t></w:r>`;
+
 // The w:r elements of a text, each with the run properties of its face.
 function textRuns(text, halfPoints, scalePercent = 100) {
+  // Nearly every line is drawn in the code face alone: one run, made without a list.
+  if (!handsPictographs || !HAS_PICTOGRAPH.test(text)) return textRun(text, runProperties(halfPoints, scalePercent));
   return faceRuns(text)
-    .map(([part, face]) => `<w:r>${runProperties(halfPoints, scalePercent, face)}<w:t xml:space="preserve">${escapeXml(part)}</w:t></w:r>`)
+    .map(([part, face]) => textRun(part, runProperties(halfPoints, scalePercent, face)))
     .join('');
 }
 
