@@ -44,20 +44,22 @@ const DOTTED_CIRCLE = 0x25cc;
 const isMark = (code) => /\p{M}/u.test(String.fromCodePoint(code));
 const twentieths = (face, units) => Math.min(LARGEST_WIDTH, Math.ceil((units * EM) / face.unitsPerEm - 1e-9));
 
-// A mark with no letter before it is drawn by the shaper as its canonical parts on a
-// dotted circle (a lone Sinhala ෞ takes 1.8 em, not its own glyph's 1.4): it counts
-// the wider of that and its own glyph.
-function widthIn(face, code, glyph) {
+// A mark is drawn as its canonical parts (a Tamil or Sinhala two-part vowel as its two
+// halves); one with no letter before it also on a dotted circle (a lone Sinhala ෞ takes
+// 1.8 em, not its own glyph's 1.4). Each counts the wider of that and its own glyph:
+// [after a letter, alone].
+function widthsIn(face, code, glyph) {
   const own = face.advanceOf(glyph);
-  if (!isMark(code)) return twentieths(face, own);
-  const circle = face.glyphs.get(DOTTED_CIRCLE);
-  let parts = circle === undefined ? 0 : face.advanceOf(circle);
+  if (!isMark(code)) return [twentieths(face, own), twentieths(face, own)];
+  let parts = 0;
   for (const part of String.fromCodePoint(code).normalize('NFD')) {
     const partGlyph = face.glyphs.get(part.codePointAt(0));
-    if (partGlyph === undefined) return twentieths(face, own);
+    if (partGlyph === undefined) return [twentieths(face, own), twentieths(face, own)];
     parts += face.advanceOf(partGlyph);
   }
-  return twentieths(face, Math.max(own, parts));
+  const circle = face.glyphs.get(DOTTED_CIRCLE);
+  const lone = parts + (circle === undefined ? 0 : face.advanceOf(circle));
+  return [twentieths(face, Math.max(own, parts)), twentieths(face, Math.max(own, lone))];
 }
 
 // Consecutive code points of one width as [first, last, width].
@@ -78,8 +80,9 @@ function codeRanges(codes) {
 
 /**
  * The pictograph face, the code points handed to it ([first, last] ranges: pictographs
- * that the code face lacks and it has) and every code point drawn wider than an em, as
- * [first, last, twentieths of an em] ranges.
+ * that the code face lacks and it has), every code point drawn wider than an em and
+ * the marks drawn wider still with no letter before them, as [first, last, twentieths
+ * of an em] ranges.
  */
 export function measureInstalledFaces() {
   const faces = fallbackFaces();
@@ -91,7 +94,7 @@ export function measureInstalledFaces() {
     for (const [code, glyph] of pictographFace.glyphs) {
       if (!isPictograph(code) || codeFace.glyphs.has(code)) continue;
       handed.add(code);
-      drawn.set(code, widthIn(pictographFace, code, glyph));
+      drawn.set(code, widthsIn(pictographFace, code, glyph));
     }
   }
   // Beside other text LibreOffice sets the code face's wide characters in whole ems
@@ -100,24 +103,24 @@ export function measureInstalledFaces() {
   for (const face of faces) {
     for (const [code, glyph] of face.glyphs) {
       if (drawn.has(code)) continue;
-      const width = widthIn(face, code, glyph);
-      drawn.set(code, face === codeFace ? inWholeEms(width) : width);
+      const widths = widthsIn(face, code, glyph);
+      drawn.set(code, face === codeFace ? widths.map(inWholeEms) : widths);
     }
   }
-  const wide = new Map([...drawn].filter(([code, width]) => width > EM && code > 0x7e));
+  const listed = [...drawn].filter(([code]) => code > 0x7e);
+  const wide = new Map(listed.filter(([, [attached]]) => attached > EM).map(([code, [attached]]) => [code, attached]));
+  const lone = new Map(listed.filter(([, [attached, alone]]) => alone > Math.max(EM, attached)).map(([code, [, alone]]) => [code, alone]));
   return {
     pictographFace: pictographFace ? PICTOGRAPH_FACE : null,
     pictographRanges: codeRanges(handed),
     wideRanges: asRanges(wide),
+    loneMarkRanges: asRanges(lone),
   };
 }
 
 /** The module that stands in the bundle for face-widths.js. */
 export function faceWidthsModule() {
-  const { pictographFace, pictographRanges, wideRanges } = measureInstalledFaces();
-  return (
-    `export const pictographFace = ${JSON.stringify(pictographFace)};\n` +
-    `export const pictographRanges = ${JSON.stringify(pictographRanges)};\n` +
-    `export const wideRanges = ${JSON.stringify(wideRanges)};\n`
-  );
+  return Object.entries(measureInstalledFaces())
+    .map(([name, value]) => `export const ${name} = ${JSON.stringify(value)};\n`)
+    .join('');
 }

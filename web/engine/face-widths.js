@@ -4,4 +4,4 @@
 // that builds; run from the sources, as under Node, the same function measures here.
 import { measureInstalledFaces } from '../../tools/measure-faces.mjs';
 
-export const { pictographFace, pictographRanges, wideRanges } = measureInstalledFaces();
+export const { pictographFace, pictographRanges, wideRanges, loneMarkRanges } = measureInstalledFaces();

@@ -1,6 +1,6 @@
 // Display width of text, font fitting for the A4 text width, and cutting lines into pages.
 
-import { wideRanges } from './face-widths.js';
+import { loneMarkRanges, wideRanges } from './face-widths.js';
 
 export const fontSizesPt = Object.freeze([8, 7.5, 7, 6.5]);
 export const smallestFontSizePt = 6.5;
@@ -204,13 +204,41 @@ for (const [first, last, width] of wideRanges) {
 const headerCharWidth = (code) =>
   code < 0x10000 ? widthsInBmp[code] : Math.max(classWidth(code), wideBeyondBmp.get(code) ?? 0);
 
+// Marks drawn wider with no letter before them (on a dotted circle), by code point.
+const loneWidthsInBmp = new Uint8Array(0x10000);
+for (const [first, last, width] of loneMarkRanges) {
+  for (let code = first; code <= Math.min(last, 0xffff); code += 1) loneWidthsInBmp[code] = width;
+}
+const LETTER_OR_MARK = /[\p{L}\p{M}]/u;
+
+// The widths of a text's characters in order. A mark stands alone where no letter or
+// attached mark of its own block (its script, for the Indic ones) comes right before it.
+function headerWidthsInOrder() {
+  let previous = -1;
+  let previousLone = false;
+  return (code) => {
+    const loneWidth = code < 0x10000 ? loneWidthsInBmp[code] : 0;
+    let lone = false;
+    if (loneWidth !== 0) {
+      lone =
+        previousLone ||
+        previous < 0 ||
+        previous >> 7 !== code >> 7 ||
+        !LETTER_OR_MARK.test(String.fromCodePoint(previous));
+    }
+    previous = code;
+    previousLone = lone;
+    return lone ? loneWidth : headerCharWidth(code);
+  };
+}
+
 const printableAsciiText = /^[\x20-\x7e]*$/;
 
 /** The most room a text may take where it is drawn, in ems, by the header rule's widths. */
 export function drawnWidthEm(text) {
   // Most code lines are printable ASCII alone, measured here without a walk.
   if (printableAsciiText.test(text)) return (text.length * HEADER_NARROW) / 20;
-  return widthOfText(text, headerCharWidth) / 20;
+  return widthOfText(text, headerWidthsInOrder()) / 20;
 }
 
 // Room for the header text in twentieths of an em: the text width, less the page number
@@ -235,8 +263,8 @@ function headerRoom(options) {
  */
 export function fitHeaderText(text, options) {
   const room = headerRoom(options);
-  if (widthOfText(text, headerCharWidth) <= room) return text;
-  return cutWithin(text, room - widthOfText(ellipsis, headerCharWidth), headerCharWidth, ellipsis);
+  if (widthOfText(text, headerWidthsInOrder()) <= room) return text;
+  return cutWithin(text, room - widthOfText(ellipsis, headerWidthsInOrder()), headerWidthsInOrder(), ellipsis);
 }
 
 // --- pages -------------------------------------------------------------------------

@@ -146,6 +146,8 @@ const FULL_WIDTH_SCRIPTS = {
   'CJK punctuation': '、。，；：？！（）【】《》“”‘’「」', armenian: 'աբգդեզ', georgian: 'აბგდევ', math: '∀∃∈∑√∞≠≤',
   'two-em dash': '\u2e3a', 'three-em dash': '\u2e3b', bismillah: '\ufdfd', 'tamil au': '\u0bcc', 'sinhala au': '\u0dde',
   'emoji sequences': '🌟🚀❤️👍🏽🇨🇳👨‍💻',
+  // Two-part vowels after their consonants, as words hold them.
+  'tamil vowels': 'கொண்டுமொழிகௌவைபோகோ', 'sinhala vowels': 'කෞතුකෝකොලෞෂධෝ',
 };
 const fillUnits = (unit, units) => {
   let line = '';
