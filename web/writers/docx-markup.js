@@ -1,6 +1,6 @@
 // WordprocessingML text of the main document part and of the page header, plus the
 // rules shared with the print page and the window: the output file name, the header
-// text and tab expansion. Pure functions from values to text.
+// text, tab expansion and the text of a code line. Pure functions from values to text.
 
 import {
   drawnWidthEm,
@@ -82,7 +82,7 @@ const UNDRAWN = /[\p{Cc}\p{Cs}\ufffe\uffff]/u;
 const EVERY_UNDRAWN = new RegExp(UNDRAWN.source, 'gu');
 
 /** The text without the characters that neither document draws inside a line. */
-export function dropUndrawnChars(text) {
+function dropUndrawnChars(text) {
   const line = String(text);
   return UNDRAWN.test(line) ? line.replace(EVERY_UNDRAWN, '') : line;
 }
@@ -154,17 +154,18 @@ function runProperties(halfPoints, scalePercent = 100, face = null) {
 // Pictographs that the code face lacks go to a monochrome face of their own: left to
 // itself, LibreOffice takes the colour face, whose bitmaps its PDF leaves blank. A
 // pictograph's run takes the joiners, selectors, skin tones and tags of its sequence.
-const codeClass = (code) => `\\u{${code.toString(16)}}`;
-const pictographClass = pictographRanges.map(([first, last]) => `${codeClass(first)}-${codeClass(last)}`).join('');
+const escapedCodePoint = (code) => `\\u{${code.toString(16)}}`;
+const pictographClass = pictographRanges.map(([first, last]) => `${escapedCodePoint(first)}-${escapedCodePoint(last)}`).join('');
 const handsPictographs = pictographFace !== null && pictographClass !== '';
 const HAS_PICTOGRAPH = handsPictographs ? new RegExp(`[${pictographClass}]`, 'u') : null;
 const PICTOGRAPH_RUN = handsPictographs
   ? new RegExp(`[${pictographClass}][${pictographClass}\\u200d\\ufe0e\\ufe0f\\u{1f3fb}-\\u{1f3ff}\\u{e0020}-\\u{e007f}]*`, 'gu')
   : null;
+const inCodeFaceAlone = (text) => !handsPictographs || !HAS_PICTOGRAPH.test(text);
 
 /** The runs of one text, each as [text, face]: null for the code face, else the pictograph face. */
 export function faceRuns(text) {
-  if (!handsPictographs || !HAS_PICTOGRAPH.test(text)) return [[text, null]];
+  if (inCodeFaceAlone(text)) return [[text, null]];
   const runs = [];
   let at = 0;
   for (const match of text.matchAll(PICTOGRAPH_RUN)) {
@@ -181,7 +182,7 @@ const textRun = (text, rPr) => `<w:r>${rPr}<w:t xml:space="preserve">${escapeXml
 // The w:r elements of a text, each with the run properties of its face.
 function textRuns(text, halfPoints, scalePercent = 100) {
   // Nearly every line is drawn in the code face alone: one run, made without a list.
-  if (!handsPictographs || !HAS_PICTOGRAPH.test(text)) return textRun(text, runProperties(halfPoints, scalePercent));
+  if (inCodeFaceAlone(text)) return textRun(text, runProperties(halfPoints, scalePercent));
   return faceRuns(text)
     .map(([part, face]) => textRun(part, runProperties(halfPoints, scalePercent, face)))
     .join('');
@@ -318,12 +319,12 @@ export function buildHeaderXml(settings) {
     { pageNumberEnabled: settings.pageNumberEnabled, pageCount: settings.pageCount },
   );
   const rPr = runProperties(HEADER_SIZE_HALF_POINTS);
-  const textRun = text === '' ? '' : textRuns(text, HEADER_SIZE_HALF_POINTS);
+  const nameRuns = text === '' ? '' : textRuns(text, HEADER_SIZE_HALF_POINTS);
   const pageRuns = settings.pageNumberEnabled ? pageNumberRuns(rPr) : '';
   return (
     '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' +
     `<w:hdr xmlns:w="${WORD_MAIN_NS}" xmlns:r="${RELATIONSHIPS_NS}"><w:p><w:pPr><w:tabs>` +
     `<w:tab w:val="right" w:pos="${HEADER_TAB_POS_TWIPS}"/></w:tabs></w:pPr>` +
-    `${textRun}${pageRuns}</w:p></w:hdr>`
+    `${nameRuns}${pageRuns}</w:p></w:hdr>`
   );
 }

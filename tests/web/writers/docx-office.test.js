@@ -495,5 +495,8 @@ test('LibreOffice draws pictographs in the monochrome face the document names, i
       assert.doesNotMatch(fonts, /ColorEmoji/, where);
       assert.equal(inkBands(pdf, 1, area, 150).length, DOCUMENTS[name].model.pages[0].lines.length, where);
     }
+    const headerFonts = run('pdffonts', [join(work, dir, 'header-limit-emoji.pdf')]);
+    assert.match(headerFonts, /\+Symbola\s/, `header (${dir})`);
+    assert.doesNotMatch(headerFonts, /ColorEmoji/, `header (${dir})`);
   }
 });
