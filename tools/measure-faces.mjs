@@ -17,14 +17,8 @@ const isPictograph = (code) => /\p{Extended_Pictographic}|\p{Regional_Indicator}
 
 // The faces fontconfig would draw the code face's text in, best first, one per family.
 function fallbackFaces() {
-  let listing;
-  try {
-    listing = execFileSync('fc-match', ['-s', '--format', '%{family[0]}\t%{file}\t%{index}\n', `${CODE_FACE}:lang=zh-cn:weight=regular:slant=roman`], {
-      encoding: 'utf8',
-    });
-  } catch {
-    return [];
-  }
+  const pattern = `${CODE_FACE}:lang=zh-cn:weight=regular:slant=roman`;
+  const listing = execFileSync('fc-match', ['-s', '--format', '%{family[0]}\t%{file}\t%{index}\n', pattern], { encoding: 'utf8' });
   const families = new Set();
   const faces = [];
   for (const row of listing.split('\n')) {
