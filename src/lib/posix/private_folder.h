@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/file_descriptor.h"
+#include "posix/file_descriptor.h"
 #include "core/host_error.h"
 
 namespace qw {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_descriptor.h"
+#include "posix/file_descriptor.h"
 #include "core/host_error.h"
 
 namespace qw {
