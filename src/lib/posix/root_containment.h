@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "posix/canonical_path.h"
 #include "core/host_error.h"
+#include "posix/canonical_path.h"
 #include "posix/path_walk.h"
 
 namespace qw {
