@@ -1,4 +1,4 @@
-#include "core/project_file_reading.h"
+#include "posix/project_file_reading.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/canonical_path.h"
+#include "posix/canonical_path.h"
 #include "core/project_listing.h"
 #include "core/utf8_text.h"
-#include "core/readable_file_size.h"
-#include "test_tree.h"
+#include "posix/readable_file_size.h"
+#include "../core/test_tree.h"
 
 namespace {
 

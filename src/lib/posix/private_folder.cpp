@@ -1,4 +1,4 @@
-#include "core/private_folder.h"
+#include "posix/private_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/canonical_path.h"
-#include "core/file_identity.h"
+#include "posix/canonical_path.h"
+#include "posix/file_identity.h"
 
 namespace qw {
 

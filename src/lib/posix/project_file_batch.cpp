@@ -1,7 +1,7 @@
 #include "core/project_file_batch.h"
 
-#include "core/canonical_path.h"
-#include "core/project_file_reading.h"
+#include "posix/canonical_path.h"
+#include "posix/project_file_reading.h"
 
 namespace qw {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "stand_in_program.h"
-#include "test_tree.h"
+#include "../core/test_tree.h"
 
 namespace {
 

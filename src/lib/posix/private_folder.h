@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "core/file_descriptor.h"
 #include "core/host_error.h"
+#include "posix/file_descriptor.h"
 
 namespace qw {
 

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "core/canonical_path.h"
 #include "core/host_error.h"
-#include "core/path_walk.h"
+#include "posix/canonical_path.h"
+#include "posix/path_walk.h"
 
 namespace qw {
 

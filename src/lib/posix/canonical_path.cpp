@@ -1,4 +1,4 @@
-#include "core/canonical_path.h"
+#include "posix/canonical_path.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "core/file_identity.h"
+#include "posix/file_identity.h"
 
 namespace qw {
 

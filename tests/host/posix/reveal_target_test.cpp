@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "test_tree.h"
+#include "../core/test_tree.h"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/canonical_path.h"
-#include "test_tree.h"
+#include "posix/canonical_path.h"
+#include "../core/test_tree.h"
 
 namespace {
 

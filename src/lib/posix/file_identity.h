@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/file_descriptor.h"
+#include "posix/file_descriptor.h"
 
 namespace qw {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/host_error.h"
-#include "core/private_folder.h"
+#include "posix/private_folder.h"
 
 namespace qw {
 

@@ -1,4 +1,4 @@
-#include "core/printed_file_check.h"
+#include "posix/printed_file_check.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/canonical_path.h"
-#include "core/file_descriptor.h"
-#include "core/project_file_reading.h"
+#include "posix/canonical_path.h"
+#include "posix/file_descriptor.h"
+#include "posix/project_file_reading.h"
 
 namespace qw {
 

@@ -1,4 +1,4 @@
-#include "core/file_replacement.h"
+#include "posix/file_replacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/canonical_path.h"
-#include "core/file_descriptor.h"
+#include "posix/canonical_path.h"
+#include "posix/file_descriptor.h"
 
 namespace qw {
 

@@ -1,4 +1,4 @@
-#include "core/project_file_reading.h"
+#include "posix/project_file_reading.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "core/canonical_path.h"
-#include "core/path_walk.h"
-#include "core/readable_file_size.h"
+#include "posix/canonical_path.h"
+#include "posix/path_walk.h"
+#include "posix/readable_file_size.h"
 #include "core/utf8_text.h"
 
 namespace qw {

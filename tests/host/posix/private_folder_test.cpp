@@ -1,4 +1,4 @@
-#include "core/private_folder.h"
+#include "posix/private_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "test_tree.h"
+#include "../core/test_tree.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/pdf_export.h"
+#include "posix/pdf_export.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/output_files.h"
-#include "core/printed_file_check.h"
+#include "posix/printed_file_check.h"
 #include "folder_attack.h"
-#include "test_tree.h"
+#include "../core/test_tree.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_descriptor.h"
 #include "core/host_error.h"
+#include "posix/file_descriptor.h"
 
 namespace qw {
 

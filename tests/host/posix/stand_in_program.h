@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "test_tree.h"
+#include "../core/test_tree.h"
 
 namespace qw::test {
 

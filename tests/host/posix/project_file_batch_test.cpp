@@ -12,8 +12,8 @@
 #include "core/base64_text.h"
 #include "core/dispatcher.h"
 #include "core/json_text.h"
-#include "core/readable_file_size.h"
-#include "test_tree.h"
+#include "posix/readable_file_size.h"
+#include "../core/test_tree.h"
 
 namespace qw {
 namespace {

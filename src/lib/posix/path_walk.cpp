@@ -1,4 +1,4 @@
-#include "core/path_walk.h"
+#include "posix/path_walk.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "core/file_identity.h"
+#include "posix/file_identity.h"
 
 namespace qw {
 

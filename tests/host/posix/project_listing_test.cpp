@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/canonical_path.h"
+#include "posix/canonical_path.h"
 #include "core/listing_json.h"
-#include "test_tree.h"
+#include "../core/test_tree.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "core/pdf_export.h"
+#include "posix/pdf_export.h"
 
-#include "core/file_replacement.h"
+#include "posix/file_replacement.h"
 #include "core/output_files.h"
 #include "core/text_replacement.h"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/canonical_path.h"
+#include "posix/canonical_path.h"
 #include "core/file_extension.h"
 #include "core/listing_order.h"
 #include "core/utf8_text.h"

@@ -1,10 +1,10 @@
-#include "core/root_containment.h"
+#include "posix/root_containment.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/file_identity.h"
+#include "posix/file_identity.h"
 
 namespace qw {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/host_error.h"
-#include "core/printed_file_check.h"
-#include "core/private_folder.h"
+#include "posix/printed_file_check.h"
+#include "posix/private_folder.h"
 
 namespace qw {
 
