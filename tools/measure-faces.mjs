@@ -2,8 +2,8 @@
 // LibreOffice draws the code in the code face and takes each character that face lacks
 // from the first face of fontconfig's fallback order that has it; pictographs the
 // document hands to a monochrome face of their own (the colour face's bitmaps leave
-// LibreOffice's PDF blank). The front-end build puts the result in the bundle in place
-// of web/engine/face-widths.js; run from the sources, that module calls the same function.
+// LibreOffice's PDF blank). tools/generate-web-modules.mjs writes the result as
+// web/generated/face-widths.js, on the machine that builds.
 import { execFileSync } from 'node:child_process';
 import { readFace } from './font-tables.mjs';
 
@@ -112,7 +112,7 @@ export function measureInstalledFaces() {
   };
 }
 
-/** The module that stands in the bundle for face-widths.js. */
+/** The text of web/generated/face-widths.js. */
 export function faceWidthsModule() {
   return Object.entries(measureInstalledFaces())
     .map(([name, value]) => `export const ${name} = ${JSON.stringify(value)};\n`)

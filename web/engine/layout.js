@@ -1,6 +1,6 @@
 // Display width of text, font fitting for the A4 text width, and cutting lines into pages.
 
-import { loneMarkRanges, wideRanges } from './face-widths.js';
+import { loneMarkRanges, wideRanges } from '../generated/face-widths.js';
 
 export const fontSizesPt = Object.freeze([8, 7.5, 7, 6.5]);
 export const smallestFontSizePt = 6.5;

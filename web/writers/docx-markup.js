@@ -12,7 +12,7 @@ import {
   textWidthPt,
   wordLinePitchTwips,
 } from '../engine/layout.js';
-import { pictographFace, pictographRanges } from '../engine/face-widths.js';
+import { pictographFace, pictographRanges } from '../generated/face-widths.js';
 
 const WORD_MAIN_NS = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
 const RELATIONSHIPS_NS =
