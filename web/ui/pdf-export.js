@@ -90,6 +90,23 @@ function windowPainted() {
 }
 
 /**
+ * Starts loading every face of the page's style sheets: the faces of the print's code
+ * load only when text first needs them, which would otherwise be during the first print.
+ */
+export function loadPrintFaces() {
+  for (const face of globalThis.document?.fonts ?? []) face.load().catch(() => {});
+}
+
+// A page printed while one of its faces is still loading shows that face's text blank;
+// the faces the print root needs start loading once it is laid out.
+async function printFacesLoaded() {
+  const page = globalThis.document;
+  if (!page.fonts) return;
+  void page.body.offsetHeight;
+  await page.fonts.ready;
+}
+
+/**
  * Prints `printHtml` into `target.filename` in `target.directory`.
  * @param {string} printHtml
  * @param {{ directory: string, filename: string }} target
@@ -98,6 +115,7 @@ function windowPainted() {
 export async function exportPdf(printHtml, target) {
   const remove = installPrintRoot(printHtml);
   try {
+    await printFacesLoaded();
     await windowPainted();
     const path = await invokeCommand('save_pdf_in_directory', {
       directory: target.directory,
