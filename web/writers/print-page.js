@@ -5,11 +5,11 @@ import { fitLine, headerFontSizePt, longestPageLength, pageNumberGapMm } from '.
 import { expandTabs, headerText, shownHeaderText } from './docx-markup.js';
 import { printLineWidths } from './print-line-widths.js';
 
-// The code face under a name of the page's own (assets/code-faces.css): for the names of
-// faces a machine lacks (Consolas, SimSun, monospace) fontconfig stands in faces that
-// depend on the process locale. What the code face lacks comes from the faces that
-// fontconfig picks for the page's language.
-export const printFontStack = "'Quirewise Code'";
+// The code face under a name of the page's own (assets/code-faces.css), then the
+// monospaced face that fontconfig itself needs: for the names of faces a machine lacks
+// (Consolas, SimSun, monospace) fontconfig stands in faces that depend on the process
+// locale. What neither has comes from the faces fontconfig picks for the page's language.
+export const printFontStack = "'Quirewise Code', 'DejaVu Sans Mono'";
 // The language the shaper is given is the process locale's, not the page's: under
 // zh_CN the CJK faces' language forms would draw the ASCII quotes, and under zh_TW, ja
 // or ko thousands of ideographs, with glyphs that no character leads to, which the
