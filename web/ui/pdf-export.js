@@ -90,20 +90,13 @@ function windowPainted() {
 }
 
 /**
- * Starts loading every face of the page's style sheets: the faces of the print's code
- * load only when text first needs them, which would otherwise be during the first print.
+ * Resolves once every face of the page's style sheets is loaded. A face loads only when
+ * text on screen first needs it, and the print root is laid out for print alone: a
+ * face still loading as the page is printed would leave its characters blank.
  */
-export function loadPrintFaces() {
-  for (const face of globalThis.document?.fonts ?? []) face.load().catch(() => {});
-}
-
-// A page printed while one of its faces is still loading shows that face's text blank;
-// the faces the print root needs start loading once it is laid out.
-async function printFacesLoaded() {
-  const page = globalThis.document;
-  if (!page.fonts) return;
-  void page.body.offsetHeight;
-  await page.fonts.ready;
+export function printFacesLoaded() {
+  const faces = globalThis.document?.fonts;
+  return faces ? Promise.all([...faces].map((face) => face.load())) : Promise.resolve();
 }
 
 /**

@@ -6,7 +6,7 @@
 
 import { runExtraction } from '../engine/index.js';
 import { generateDocx } from '../writers/index.js';
-import { loadPrintFaces } from './pdf-export.js';
+import { printFacesLoaded } from './pdf-export.js';
 import { buildMeasuredPrintHtml } from './services.js';
 
 // C, C++ headers, Python and script files, about the mix of a source tree.
@@ -52,7 +52,7 @@ export async function warmUp({ fileCount = 600, signal } = {}) {
     if (signal?.aborted) return;
     await generateDocx(result.model, header);
     if (globalThis.document) {
-      loadPrintFaces();
+      printFacesLoaded().catch(() => {});
       buildMeasuredPrintHtml(result.model, { title: header.softwareName, headerLeft: header.softwareName, pageNumberEnabled: true });
     }
   } catch {
