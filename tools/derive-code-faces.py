@@ -131,7 +131,8 @@ def rename(font, number):
 
 
 def write_face(path, index, characters, target, number):
-    font = TTFont(path, fontNumber=index, lazy=True)
+    # The code face's own date, so that a build gives the same bytes every time.
+    font = TTFont(path, fontNumber=index, lazy=True, recalcTimestamp=False)
     options = subset.Options()
     options.layout_features = []
     options.drop_tables += UNUSED_TABLES
