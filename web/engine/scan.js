@@ -2,7 +2,7 @@
 
 import ignore from "ignore";
 import { binaryExtensions, decodeUtf8Lenient } from "./decoding.js";
-import { comparePaths, dirName, isWithin, normalizePath } from "./paths.js";
+import { comparePaths, dirName, isWithin, normalizePath, normalizeTypedPath } from "./paths.js";
 import { defaultOptions } from "./settings.js";
 import { messageOf } from "./failure-message.js";
 
@@ -73,7 +73,7 @@ export async function scanProject(source, options = {}) {
   const listing = options?.listing ?? (await source.listFiles());
   const report = options?.report ?? createScanReport();
   const limit = options?.maxFileSizeBytes ?? defaultOptions.maxFileSizeBytes;
-  const root = normalizePath(options?.sourceRoot ?? "");
+  const root = normalizeTypedPath(options?.sourceRoot ?? "");
 
   for (const error of listing.errors) report.skip(error.path, error.message);
 

@@ -145,7 +145,13 @@ test("ignore decisions and their reasons", async () => {
     [{}, {}, "Cargo.lock", false, [true, "built-in ignore (*.lock)"]],
     [{}, {}, "build", true, [true, "built-in ignore (build/)"]],
     [{}, {}, "build", false, [false, ""]],
-    [{}, {}, "src\\dist\\x.c", false, [true, "parent src/dist: built-in ignore (dist/)"]],
+    // a backslash is part of a name: these are files in the root, not in a folder dist
+    [{}, {}, "dist\\x.c", false, [false, ""]],
+    [{}, {}, "src\\dist\\x.c", false, [false, ""]],
+    [{}, {}, "dist\\", true, [false, ""]],
+    [{}, {}, "a\\b/dist/x.c", false, [true, "parent a\\b/dist: built-in ignore (dist/)"]],
+    [{ "a\\b/.gitignore": "*.c\n" }, {}, "a\\b/x.c", false, [true, "a\\b/.gitignore: *.c"]],
+    [{ "a\\b/.gitignore": "*.c\n" }, {}, "a/b/x.c", false, [false, ""]],
     [{}, { useDefaultIgnores: false }, ".quirewise.json", false, [false, ""]],
     // whatever a .gitignore inside node_modules says, its folder is already gone
     [{ "node_modules/.gitignore": "!*\n" }, {}, "node_modules/a/b.c", false, [true, "parent node_modules: built-in ignore (node_modules/)"]],
@@ -189,13 +195,14 @@ test("ignore decisions and their reasons", async () => {
 
 test("paths the pattern library refuses are left out with a reason", async () => {
   const matcher = await matcherFor({ ".gitignore": "*.c\n", "src/.gitignore": "*.h\n" });
-  const refusedPaths = ["../x.c", "..\\x.c", "./././x.c", "src/./x.h", ".", "", "..", "src/../x"];
+  const refusedPaths = ["../x.c", "./././x.c", "src/./x.h", ".", "", "..", "src/../x"];
   for (const path of refusedPaths) {
     const decision = matcher.test(path);
     assert.equal(decision.ignored, true, path);
     assert.match(decision.reason, /^path cannot be tested against ignore patterns: ./, path);
   }
   assert.deepEqual(matcher.test("a..b/x.c"), { ignored: true, reason: ".gitignore: *.c" });
+  assert.deepEqual(matcher.test("..\\x.c"), { ignored: true, reason: ".gitignore: *.c" });
   assert.deepEqual(matcher.test("..x"), { ignored: false, reason: "" });
 });
 
