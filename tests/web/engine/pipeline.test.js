@@ -415,6 +415,21 @@ test('problems with the listing, the settings or the options stop the run', asyn
   }
 });
 
+test('an ignore pattern that cannot be matched safely stops the run before any source is read', async () => {
+  const stalling = '**/a/'.repeat(12) + 'z';
+  const deep = 'deep/' + 'a/'.repeat(30) + 'y.c';
+  const cases = [
+    [{ '.gitignore': stalling + '\n', 'a.c': 'int a;\n', [deep]: 'int y;\n' }, {}, /^\.gitignore, line 1: ignore pattern "\*\*\/a\/.*" has 12 "\*\*" wildcards/],
+    [{ '.quirewise.json': JSON.stringify({ ignore: ['a'.repeat(4_000_000)] }), 'a.c': 'int a;\n' }, {}, /^ignore, line 1: ignore pattern "a{60}…" is 4000000 characters long, longer than 4096$/],
+    [{ 'a.c': 'int a;\n', [deep]: 'int y;\n' }, { additionalIgnorePatterns: ['*.o', stalling] }, /^ignore, line 2: /],
+  ];
+  for (const [files, overrides, message] of cases) {
+    const source = memorySource(files);
+    await assert.rejects(runExtraction({ source, overrides }), { name: 'IgnorePatternError', message });
+    assert.deepEqual(reads(source).filter((path) => path.endsWith('.c')), []);
+  }
+});
+
 test('progress is reported after the scan, after each file and at the end', async () => {
   const events = [];
   const source = memorySource({ 'b.c': 'int b;\n', 'a.c': 'int a;\n', 'README.md': 'x\n', 'big.c': 'x' }, { sizes: { 'big.c': 10 } });
