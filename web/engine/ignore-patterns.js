@@ -24,7 +24,7 @@ export const longestPattern = 4096;
 // after another, a few tens of nanoseconds each: for w wildcards and a path of n names, up
 // to C(n, w) ways, and C(n + 1, w + 1) for the path and all its folders together. A path
 // that would take more than this many is refused with the pattern.
-const mostWays = 1e7;
+const mostWays = 1e6;
 
 const shownLength = 60;
 

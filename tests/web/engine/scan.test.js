@@ -193,23 +193,23 @@ test("ignore decisions and their reasons", async () => {
   }
 });
 
-// Twelve "**" wildcards: a path of more than 24 names could take the matcher minutes.
+// Twelve "**" wildcards: a path of more than 21 names is refused, one of 30 would take minutes.
 const stalling = "**/a/".repeat(12) + "z";
 const deepPath = (folders) => "deep/" + "a/".repeat(folders) + "y.c";
 // The first folder of deepPath past the bound, as a refusal shows it.
-const refusedFolder = "deep/" + "a/".repeat(23) + "a";
+const refusedFolder = "deep/" + "a/".repeat(20) + "a";
 
 test("a pattern that cannot be matched safely stops the run, naming its source and line", async () => {
   const cases = [
     // project files, options, path asked, origin, line, the message after "<origin>, line <line>: "
     [{ ".gitignore": "*.o\n#" + stalling + "\n" + stalling + "\n" }, {}, deepPath(30), ".gitignore", 3,
-      `ignore pattern "${stalling.slice(0, 60)}…" has 12 "**" wildcards, too many to test against "${refusedFolder}" (25 names)`],
+      `ignore pattern "${stalling.slice(0, 60)}…" has 12 "**" wildcards, too many to test against "${refusedFolder}" (22 names)`],
     [{ "sub/.gitignore": "x\r\n\r\n" + "**/b/".repeat(3) + "c\r\n" }, {}, "sub/" + "b/".repeat(128) + "y.c", "sub/.gitignore", 3,
-      `ignore pattern "**/b/**/b/**/b/c" has 3 "**" wildcards, too many to test against "sub/${"b/".repeat(28)}…" (125 names)`],
-    [{ ".gitignore": "\uFEFF!" + stalling + "\n" }, { useDefaultIgnores: false }, deepPath(23), ".gitignore", 1,
-      `ignore pattern "!${stalling.slice(0, 59)}…" has 12 "**" wildcards, too many to test against "${deepPath(23)}" (25 names)`],
+      `ignore pattern "**/b/**/b/**/b/c" has 3 "**" wildcards, too many to test against "sub/${"b/".repeat(28)}…" (71 names)`],
+    [{ ".gitignore": "\uFEFF!" + stalling + "\n" }, { useDefaultIgnores: false }, deepPath(20), ".gitignore", 1,
+      `ignore pattern "!${stalling.slice(0, 59)}…" has 12 "**" wildcards, too many to test against "${deepPath(20)}" (22 names)`],
     [{}, { ignorePatterns: ["*.c", "x\n" + stalling] }, deepPath(30), "ignore", 3,
-      `ignore pattern "${stalling.slice(0, 60)}…" has 12 "**" wildcards, too many to test against "${refusedFolder}" (25 names)`],
+      `ignore pattern "${stalling.slice(0, 60)}…" has 12 "**" wildcards, too many to test against "${refusedFolder}" (22 names)`],
     [{}, { ignorePatterns: ["*.c", "a".repeat(4_000_000)] }, "x.c", "ignore", 2,
       `ignore pattern "${"a".repeat(60)}…" is 4000000 characters long, longer than 4096`],
     [{ "src/.gitignore": "*.o\n" + "/".repeat(4097) + "\n" }, {}, "src/x.c", "src/.gitignore", 2,
@@ -224,9 +224,9 @@ test("a pattern that cannot be matched safely stops the run, naming its source a
 test("patterns within the bounds answer as before, whatever lines stand around them", async () => {
   const cases = [
     // project files, options, path, expected decision
-    [{ ".gitignore": stalling + "\n" }, {}, deepPath(22), [false, ""]],
-    [{ ".gitignore": stalling + "\n" }, {}, "deep/a/z/" + "a/".repeat(20) + "z", [true, ".gitignore: " + stalling]],
-    [{ ".gitignore": "**/a/**/b\n" }, {}, "x/".repeat(380) + "a/b", [true, ".gitignore: **/a/**/b"]],
+    [{ ".gitignore": stalling + "\n" }, {}, deepPath(19), [false, ""]],
+    [{ ".gitignore": stalling + "\n" }, {}, "deep/a/z/" + "a/".repeat(17) + "z", [true, ".gitignore: " + stalling]],
+    [{ ".gitignore": "**/a/**/b\n" }, {}, "x/".repeat(170) + "a/b", [true, ".gitignore: **/a/**/b"]],
     [{ ".gitignore": "# " + stalling + "\n#" + "x".repeat(5000) + "\n" + " ".repeat(5000) + "\n*.c\n" }, {}, deepPath(40), [true, ".gitignore: *.c"]],
     [{ ".gitignore": "\\**/a/".repeat(12) + "z\n" }, {}, deepPath(40), [false, ""]],
     [{ ".gitignore": "a/**/**\n" }, {}, "a/" + "b/".repeat(1000) + "c", [true, "parent a/b: .gitignore: a/**/**"]],
