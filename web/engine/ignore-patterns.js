@@ -21,9 +21,9 @@ export class IgnorePatternError extends Error {
 export const longestPattern = 4096;
 
 // The matcher tries the ways of laying a path's names across a pattern's "**" wildcards one
-// after another, a few tens of nanoseconds each: for w wildcards and a path of n names, up
-// to C(n, w) ways, and C(n + 1, w + 1) for the path and all its folders together. A path
-// that would take more than this many is refused with the pattern.
+// after another, up to a few hundred nanoseconds each in the web view: for w wildcards and a
+// path of n names, up to C(n, w) ways, and C(n + 1, w + 1) for the path and all its folders
+// together. A path that would take more than this many is refused with the pattern.
 const mostWays = 1e6;
 
 const shownLength = 60;
