@@ -98,7 +98,7 @@ function compiledPattern(line, origin, number) {
     single.test("x");
     return single;
   } catch (error) {
-    throw refusal(origin, number, line, "cannot be compiled: " + (error instanceof Error ? error.message : String(error)));
+    throw refusal(origin, number, line, "cannot be compiled: " + error.message);
   }
 }
 
