@@ -5,6 +5,7 @@
 // source and line.
 
 import ignore from "ignore";
+import { messageOf } from "./failure-message.js";
 
 /** A pattern that cannot be used: `origin` is its file (or `ignore`), `line` its line. */
 export class IgnorePatternError extends Error {
@@ -98,7 +99,7 @@ function compiledPattern(line, origin, number) {
     single.test("x");
     return single;
   } catch (error) {
-    throw refusal(origin, number, line, "cannot be compiled: " + error.message);
+    throw refusal(origin, number, line, "cannot be compiled: " + messageOf(error));
   }
 }
 

@@ -190,8 +190,8 @@ export async function buildIgnoreMatcher(source, files, options = {}) {
       return decide(normalized, testOptions?.isDirectory === true);
     } catch (error) {
       if (error instanceof IgnorePatternError) throw error;
-      // The matchers refuse paths that are not plainly relative (a name "..\\x" normalises to
-      // "../x"); one such file must not stop the run, so it is left out with the matcher's words.
+      // The matchers refuse paths that are not plainly relative ("../x", "./x"); one such
+      // file must not stop the run, so it is left out with the matcher's words.
       return { ignored: true, reason: "path cannot be tested against ignore patterns: " + messageOf(error) };
     }
   }
