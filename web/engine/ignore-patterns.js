@@ -19,7 +19,7 @@ export class IgnorePatternError extends Error {
 
 // Longer than any path Linux can name (PATH_MAX), and far below the size at which the
 // script engines refuse the regular expression such a pattern becomes.
-export const longestPattern = 4096;
+const longestPattern = 4096;
 
 // The matcher tries the ways of laying a path's names across a pattern's "**" wildcards one
 // after another, up to a few hundred nanoseconds each in the web view: for w wildcards and a
@@ -47,7 +47,7 @@ function patternOf(line) {
  * @param {string} pattern
  * @returns {number}
  */
-export function folderWildcards(pattern) {
+function folderWildcards(pattern) {
   if (!pattern.includes("**")) return 0;
   let count = 0;
   let segment = "";
@@ -72,7 +72,7 @@ export function folderWildcards(pattern) {
  * @param {number} wildcards
  * @returns {number}
  */
-export function deepestPathFor(wildcards) {
+function deepestPathFor(wildcards) {
   if (wildcards < 2) return Infinity;
   // ways = C(names + 1, wildcards + 1), grown one name at a time from names = wildcards.
   let names = wildcards;
