@@ -222,7 +222,7 @@ void run_command(CommandCall call) {
       } else if constexpr (is_reply_form<Reply, &reply::file_readings_reply>()) {
         answer_call_with_readings(call, std::move(outcome.value()));
       } else {
-        std::string text = Reply(outcome.value());
+        std::string text = Reply(std::move(outcome.value()));
         // Once written, the value goes before the reply does: a listing's records must
         // not outlive its text, nor sit in the heap when its free memory is given back.
         { auto released = std::move(outcome.value()); }

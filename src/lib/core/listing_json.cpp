@@ -75,8 +75,30 @@ std::string write_project_listing_json(const ProjectListing& listing) {
   write_files_member_json(out, listing.files);
   out.push_back(',');
   write_errors_member_json(out, listing.errors);
+  if (!listing.root_identity.empty()) {
+    out.push_back(',');
+    append_key(out, "rootIdentity");
+    json::append_string(out, listing.root_identity);
+  }
   out.push_back('}');
   return out;
+}
+
+Result<std::string> bounded_listing_reply(const std::string& root, std::size_t bound) {
+  std::string text;
+  {
+    auto listing = list_project_files(root, bound);
+    if (!listing.ok()) return Result<std::string>::failure(listing.error());
+    text = write_project_listing_json(listing.value());
+  }
+  // The records are let go before the text goes on: they must not outlive it, nor sit
+  // in the heap when its free memory is given back.
+  if (text.size() > bound) return Result<std::string>::failure(listing_too_large_text(bound));
+  return text;
+}
+
+Result<std::string> project_listing_reply(const std::string& root) {
+  return bounded_listing_reply(root, max_listing_reply_bytes);
 }
 
 }  // namespace qw
