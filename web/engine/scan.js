@@ -105,16 +105,18 @@ function messageOf(error) {
  * Reads each .gitignore file among the given files, one after another, into a layer;
  * an unreadable one is reported and left out.
  */
-async function readGitignoreLayers(source, files, report) {
+async function readGitignoreLayers(source, files, report, maxFileSize) {
   const gitignoreFiles = files
     .filter((file) => file.name === ".gitignore")
     .sort((a, b) => comparePaths(a.path, b.path));
   const layers = [];
   for (const file of gitignoreFiles) {
     try {
-      const bytes = await source.readFile(file);
+      const bytes = await source.readFile(file, { maxFileSize });
       layers.push({ dir: dirName(file.path), file: file.path, matcher: matcherOf(decodeUtf8Lenient(bytes)) });
     } catch (error) {
+      // A failure of the whole run (the project folder replaced) is no file's warning.
+      if (error?.stopsRun === true) throw error;
       report?.warn("Could not read " + file.path + ": " + messageOf(error), file.path);
     }
   }
@@ -133,16 +135,19 @@ function overrule(decision, answer, reasonFor) {
 /**
  * Builds the run's ignore test from the built-in list, the project's .gitignore files and the
  * explicit patterns, each later layer able to overrule the earlier ones.
- * @param {{ readFile(file: object): Promise<Uint8Array> }} source
+ * @param {{ readFile(file: object, options?: { maxFileSize?: number }): Promise<Uint8Array> }} source
  * @param {{ path: string, name: string }[]} files
- * @param {{ useGitignore?: boolean, useDefaultIgnores?: boolean, ignorePatterns?: string[] | null, report?: { warn(message: string, path: string): void } }} [options]
+ * @param {{ maxFileSizeBytes?: number, useGitignore?: boolean, useDefaultIgnores?: boolean, ignorePatterns?: string[] | null, report?: { warn(message: string, path: string): void } }} [options]
  * @returns {Promise<{ test(path: string, options?: { isDirectory?: boolean }): IgnoreDecision, gitignoreCount: number }>}
  */
 export async function buildIgnoreMatcher(source, files, options = {}) {
   const patterns = options?.ignorePatterns ?? [];
   const builtIn = options?.useDefaultIgnores === false ? null : matcherOf(defaultIgnorePatterns.join("\n"));
   const explicit = patterns.length > 0 ? matcherOf(patterns.join("\n")) : null;
-  const layers = options?.useGitignore === false ? [] : await readGitignoreLayers(source, files, options?.report);
+  const layers =
+    options?.useGitignore === false
+      ? []
+      : await readGitignoreLayers(source, files, options?.report, options?.maxFileSizeBytes ?? defaultOptions.maxFileSizeBytes);
 
   function decide(path, isDirectory) {
     if (path.split("/").includes(".git")) return { ignored: true, reason: "git metadata" };
