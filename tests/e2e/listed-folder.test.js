@@ -1,0 +1,126 @@
+// A run reads only the folder its listing reached, and only as much as its bounds let
+// through, whatever happens to the folder once it is listed: another user who may write
+// its parent puts a link to a root-only folder in its place, or its files grow.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { automationBinary, startApp } from './harness.js';
+import { runInWindow } from './window-form.js';
+
+const swapperBinary = path.join(path.dirname(automationBinary), '../../tests/e2e/project-swapper');
+const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Starts the swapper on `args`; null where it cannot run as another user here. `stop`
+// ends it and gives what it did.
+async function startSwapper(args) {
+  const swapper = spawn(swapperBinary, args, { stdio: ['pipe', 'pipe', 'inherit'] });
+  let said = '';
+  swapper.stdout.on('data', (chunk) => {
+    said += chunk;
+  });
+  const ended = new Promise((resolve) => swapper.once('exit', resolve));
+  while (!said.includes('ready\n')) {
+    if (swapper.exitCode !== null) return null;
+    await Promise.race([delay(10), ended]);
+  }
+  return {
+    async stop() {
+      swapper.stdin.end();
+      await ended;
+      return said.slice(said.indexOf('ready\n') + 6).split('\n').filter(Boolean);
+    },
+  };
+}
+
+const documentText = (file) => execFileSync('unzip', ['-p', file, 'word/document.xml'], { encoding: 'utf8', maxBuffer: 256 << 20 });
+
+describe('a run and the folder it listed', () => {
+  let app;
+  let work;
+  before(async () => {
+    work = mkdtempSync(path.join(tmpdir(), 'qw-listed-folder-'));
+    // The parent is open to the other user, as a shared folder is.
+    chmodSync(work, 0o777);
+    app = await startApp();
+    await app.waitFor(() => document.querySelector('button.primary'));
+  });
+  after(async () => {
+    await app?.quit();
+    rmSync(work, { recursive: true, force: true });
+  });
+
+  // A project of a.c, b.c, 32 files of 1 KiB that may grow, and a build/ folder the run
+  // ignores: the listing closes the project folder when it goes into build/, with the
+  // project's own sizes taken, and is still at work when the swapper acts.
+  function makeProject(name) {
+    const project = path.join(work, name);
+    mkdirSync(path.join(project, 'build'), { recursive: true });
+    writeFileSync(path.join(project, 'a.c'), 'int unchanged_a;\n');
+    writeFileSync(path.join(project, 'b.c'), 'int unchanged_b;\n');
+    for (let index = 0; index < 32; index += 1) {
+      const file = path.join(project, `grows-${String(index).padStart(2, '0')}.c`);
+      writeFileSync(file, `int grows_${index};\n`.padEnd(1024, ' ') + '\n', { mode: 0o666 });
+      chmodSync(file, 0o666);
+    }
+    for (let index = 0; index < 3000; index += 1) writeFileSync(path.join(project, 'build', `f${index}.c`), 'int built;\n');
+    return project;
+  }
+
+  test('a folder swapped for a link once listed stops the run, and nothing of the other folder is read', async () => {
+    const project = makeProject('swapped');
+    const vault = path.join(work, 'vault');
+    mkdirSync(vault, { mode: 0o700 });
+    writeFileSync(path.join(vault, 'a.c'), 'int secret_key = 0x5EC12E7;\n', { mode: 0o600 });
+    const swapper = await startSwapper(['swap', project, vault]);
+    if (!swapper) {
+      test.skip('the swapper cannot run as another user here');
+      return;
+    }
+    let outcome;
+    let deeds;
+    try {
+      outcome = await app.run(runInWindow, { directory: project });
+    } finally {
+      deeds = await swapper.stop();
+    }
+    assert.deepEqual(deeds, ['swapped']);
+    assert.deepEqual(outcome.final[0], ['error', `The project folder was moved or replaced during the run: ${project}`]);
+    for (const folder of [vault, `${project}.moved`]) assert.equal(existsSync(path.join(folder, 'code.docx')), false, folder);
+    assert.equal(readFileSync(path.join(vault, 'a.c'), 'utf8'), 'int secret_key = 0x5EC12E7;\n');
+  });
+
+  const growths = [
+    // Past the run's 5 MiB bound: each grown file is skipped as too large, unread.
+    { size: 50 << 20, lines: ['int unchanged_a;', 'int unchanged_b;'], absent: ['int grows_0;'], summary: '选中 2 行' },
+    // Within the bound but past what its call may carry: read again alone, whole.
+    { size: 256 << 10, lines: ['int unchanged_a;', 'int unchanged_b;', 'int grows_0;', 'int grown_20000;'], absent: [], summary: '选中 3000 行' },
+  ];
+  for (const { size, lines, absent, summary } of growths) {
+    test(`files that grow to ${size} bytes once listed cost no other file its lines`, async () => {
+      const project = makeProject(`grows-${size}`);
+      const swapper = await startSwapper(['grow', project, String(size)]);
+      if (!swapper) {
+        test.skip('the swapper cannot run as another user here');
+        return;
+      }
+      let outcome;
+      let deeds;
+      try {
+        outcome = await app.run(runInWindow, { directory: project });
+      } finally {
+        deeds = await swapper.stop();
+      }
+      assert.deepEqual(deeds, ['grew 32']);
+      const saved = path.join(project, 'code.docx');
+      assert.deepEqual(outcome.final[0], ['success', `已保存：${saved}`]);
+      assert.ok(outcome.final.some(([, text]) => text.startsWith(summary)), JSON.stringify(outcome.final));
+      const text = documentText(saved);
+      for (const line of lines) assert.ok(text.includes(line), line);
+      for (const line of absent) assert.ok(!text.includes(line), line);
+    });
+  }
+});
