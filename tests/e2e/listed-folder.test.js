@@ -50,7 +50,7 @@ describe('a run and the folder it listed', () => {
   });
   after(async () => {
     await app?.quit();
-    rmSync(work, { recursive: true, force: true });
+    if (!process.env.QW_KEEP) rmSync(work, { recursive: true, force: true });
   });
 
   // A project of a.c, b.c, 32 files of 1 KiB that may grow, and a build/ folder the run
@@ -97,9 +97,10 @@ describe('a run and the folder it listed', () => {
     // Past the run's 5 MiB bound: each grown file is skipped as too large, unread.
     { size: 50 << 20, lines: ['int unchanged_a;', 'int unchanged_b;'], absent: ['int grows_0;'], summary: '选中 2 行' },
     // Within the bound but past what its call may carry: read again alone, whole.
-    { size: 256 << 10, lines: ['int unchanged_a;', 'int unchanged_b;', 'int grows_0;', 'int grown_20000;'], absent: [], summary: '选中 3000 行' },
+    // (the last file's last line ends the listing's tail).
+    { size: 64 << 10, lines: ['int unchanged_a;', 'int unchanged_b;', 'int grows_0;', 'int grown_1;'], absent: [], summary: '选中 3000 行', lastLine: true },
   ];
-  for (const { size, lines, absent, summary } of growths) {
+  for (const { size, lines, absent, summary, lastLine = false } of growths) {
     test(`files that grow to ${size} bytes once listed cost no other file its lines`, async () => {
       const project = makeProject(`grows-${size}`);
       const swapper = await startSwapper(['grow', project, String(size)]);
@@ -117,9 +118,10 @@ describe('a run and the folder it listed', () => {
       assert.deepEqual(deeds, ['grew 32']);
       const saved = path.join(project, 'code.docx');
       assert.deepEqual(outcome.final[0], ['success', `已保存：${saved}`]);
-      assert.ok(outcome.final.some(([, text]) => text.startsWith(summary)), JSON.stringify(outcome.final));
+      assert.ok(outcome.seen.some((line) => line.startsWith(`desktop-summary|${summary}`)), outcome.seen.join('\n'));
       const text = documentText(saved);
-      for (const line of lines) assert.ok(text.includes(line), line);
+      const last = readFileSync(path.join(project, 'grows-31.c'), 'utf8').trimEnd().split('\n').at(-1);
+      for (const line of lastLine ? [...lines, last] : lines) assert.ok(text.includes(line), line);
       for (const line of absent) assert.ok(!text.includes(line), line);
     });
   }

@@ -41,11 +41,12 @@ void grow_file(const std::string& path, long size) {
   if (size > sparse_beyond) {
     if (::ftruncate(fd, size) != 0) std::perror("project-swapper: growing");
   } else {
-    for (long at = ::lseek(fd, 0, SEEK_END), n = 0; at < size; ++n) {
-      const std::string line = "int grown_" + std::to_string(n) + ";\n";
-      if (::write(fd, line.data(), line.size()) < 0) break;
-      at += static_cast<long>(line.size());
+    // In one write, so that the file has grown by the time the run reads it.
+    std::string lines;
+    for (long n = 0, at = ::lseek(fd, 0, SEEK_END); at + static_cast<long>(lines.size()) < size; ++n) {
+      lines += "int grown_" + std::to_string(n) + ";\n";
     }
+    if (::write(fd, lines.data(), lines.size()) < 0) std::perror("project-swapper: growing");
   }
   ::close(fd);
 }
