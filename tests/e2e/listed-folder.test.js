@@ -3,7 +3,7 @@
 // its parent puts a link to a root-only folder in its place, or its files grow.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -50,7 +50,8 @@ describe('a run and the folder it listed', () => {
   });
   after(async () => {
     await app?.quit();
-    if (!process.env.QW_KEEP) rmSync(work, { recursive: true, force: true });
+    // rm -r by descriptor: the tree holds paths longer than PATH_MAX.
+    if (work) execFileSync('rm', ['-rf', work]);
   });
 
   // A project of a.c, b.c, 32 files of 1 KiB that may grow, and a build/ folder the run
@@ -125,4 +126,33 @@ describe('a run and the folder it listed', () => {
       for (const line of absent) assert.ok(!text.includes(line), line);
     });
   }
+
+  test('a listing too large to answer is refused with a clear error, and the window goes on', async () => {
+    // 3 MB of names, 1.1 GB of listing: 7,200 empty files under 200 nested folders, each
+    // name 255 control characters, which JSON writes six bytes each.
+    const project = path.join(work, 'hostile');
+    mkdirSync(project);
+    const name = Array.from({ length: 255 }, (_, index) => String.fromCharCode(1 + (index % 31))).join('');
+    const started = process.cwd();
+    try {
+      process.chdir(project);
+      for (let level = 0; level < 200; level += 1) {
+        for (let file = 0; file < 36; file += 1) writeFileSync(`${name.slice(0, 250)}${file}`, '');
+        mkdirSync(name);
+        process.chdir(name);
+      }
+    } finally {
+      process.chdir(started);
+    }
+    const outcome = await app.run(runInWindow, { directory: project });
+    assert.deepEqual(outcome.final[0], [
+      'error',
+      'The project listing is too large to answer (more than 268435456 bytes of paths and names)',
+    ]);
+    const plain = path.join(work, 'plain');
+    mkdirSync(plain);
+    writeFileSync(path.join(plain, 'a.c'), 'int a;\n');
+    const again = await app.run(runInWindow, { directory: plain });
+    assert.deepEqual(again.final[0], ['success', `已保存：${path.join(plain, 'code.docx')}`]);
+  });
 });

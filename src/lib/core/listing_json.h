@@ -18,8 +18,6 @@ Result<std::string> bounded_listing_reply(const std::string& root, std::size_t b
 // list_project_files's reply: the same within max_listing_reply_bytes.
 Result<std::string> project_listing_reply(const std::string& root);
 
-void write_files_member_json(std::string& out, const std::vector<ProjectFile>& files);
-void write_errors_member_json(std::string& out, const std::vector<ListingError>& errors);
 void write_project_file_json(std::string& out, const ProjectFile& file);
 void write_listing_error_json(std::string& out, const ListingError& error);
 
