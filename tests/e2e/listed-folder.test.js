@@ -2,38 +2,30 @@
 // through, whatever happens to the folder once it is listed: another user who may write
 // its parent puts a link to a root-only folder in its place, or its files grow.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { automationBinary, startApp } from './harness.js';
+import { startApp } from './harness.js';
+import { helperBinary, startOtherUser } from './other-user.js';
 import { runInWindow } from './window-form.js';
 
-const swapperBinary = path.join(path.dirname(automationBinary), '../../tests/e2e/project-swapper');
-const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const swapperBinary = helperBinary('project-swapper');
 
-// Starts the swapper on `args`; null where it cannot run as another user here. `stop`
-// ends it and gives what it did.
-async function startSwapper(args) {
-  const swapper = spawn(swapperBinary, args, { stdio: ['pipe', 'pipe', 'inherit'] });
-  let said = '';
-  swapper.stdout.on('data', (chunk) => {
-    said += chunk;
-  });
-  const ended = new Promise((resolve) => swapper.once('exit', resolve));
-  while (!said.includes('ready\n')) {
-    if (swapper.exitCode !== null) return null;
-    await Promise.race([delay(10), ended]);
+// Runs the window's Word road on `project` while the swapper does `args` to it: what
+// the window said and what the swapper did, or null where it cannot run as another user.
+async function runWhileSwapping(app, project, args) {
+  const swapper = await startOtherUser(swapperBinary, [args[0], project, ...args.slice(1)]);
+  if (!swapper) return null;
+  try {
+    const outcome = await app.run(runInWindow, { directory: project });
+    return { outcome, deeds: await swapper.stop() };
+  } catch (failure) {
+    await swapper.stop();
+    throw failure;
   }
-  return {
-    async stop() {
-      swapper.stdin.end();
-      await ended;
-      return said.slice(said.indexOf('ready\n') + 6).split('\n').filter(Boolean);
-    },
-  };
 }
 
 const documentText = (file) => execFileSync('unzip', ['-p', file, 'word/document.xml'], { encoding: 'utf8', maxBuffer: 256 << 20 });
@@ -76,18 +68,12 @@ describe('a run and the folder it listed', () => {
     const vault = path.join(work, 'vault');
     mkdirSync(vault, { mode: 0o700 });
     writeFileSync(path.join(vault, 'a.c'), 'int secret_key = 0x5EC12E7;\n', { mode: 0o600 });
-    const swapper = await startSwapper(['swap', project, vault]);
-    if (!swapper) {
+    const run = await runWhileSwapping(app, project, ['swap', vault]);
+    if (!run) {
       test.skip('the swapper cannot run as another user here');
       return;
     }
-    let outcome;
-    let deeds;
-    try {
-      outcome = await app.run(runInWindow, { directory: project });
-    } finally {
-      deeds = await swapper.stop();
-    }
+    const { outcome, deeds } = run;
     assert.deepEqual(deeds, ['swapped']);
     assert.deepEqual(outcome.final[0], ['error', `The project folder was moved or replaced during the run: ${project}`]);
     for (const folder of [vault, `${project}.moved`]) assert.equal(existsSync(path.join(folder, 'code.docx')), false, folder);
@@ -104,18 +90,12 @@ describe('a run and the folder it listed', () => {
   for (const { size, lines, absent, summary, lastLine = false } of growths) {
     test(`files that grow to ${size} bytes once listed cost no other file its lines`, async () => {
       const project = makeProject(`grows-${size}`);
-      const swapper = await startSwapper(['grow', project, String(size)]);
-      if (!swapper) {
+      const run = await runWhileSwapping(app, project, ['grow', String(size)]);
+      if (!run) {
         test.skip('the swapper cannot run as another user here');
         return;
       }
-      let outcome;
-      let deeds;
-      try {
-        outcome = await app.run(runInWindow, { directory: project });
-      } finally {
-        deeds = await swapper.stop();
-      }
+      const { outcome, deeds } = run;
       assert.deepEqual(deeds, ['grew 32']);
       const saved = path.join(project, 'code.docx');
       assert.deepEqual(outcome.final[0], ['success', `已保存：${saved}`]);
