@@ -1,26 +1,11 @@
-// The user's road in the real window, shared by the road benchmarks: a build's window
-// with its two processes, one road from the press of start to the saved path, driven by
-// the form helper the window tests use, and the medians and load averages that every
-// figure is given with.
+// The user's road in the real window, shared by the road benchmarks: one road from the
+// press of start to the saved path, driven by the form helper the window tests use.
 
 import { rmSync } from 'node:fs';
-import { loadavg } from 'node:os';
-import { startApp } from '../tests/e2e/harness.js';
-import { runInWindow } from '../tests/e2e/window-form.js';
-import { descendantPids, parentPid } from './process-memory.mjs';
+import { runInWindow } from '../../tests/e2e/window-form.js';
 
 export const writingStatus = Object.freeze({ docx: '正在生成 Word…', pdf: '正在生成 PDF…' });
 const SAVED = '已保存：';
-
-/** A window of `binary`, with its new web process and the host that started it. */
-export async function openBuild(label, binary, { scriptTimeoutMs = 900000 } = {}) {
-  const webBefore = new Set(descendantPids('WebKitWebProces'));
-  const app = await startApp({ binary, scriptTimeoutMs });
-  await app.waitFor(() => document.querySelector('button.primary'));
-  const [webProcess] = descendantPids('WebKitWebProces').filter((pid) => !webBefore.has(pid));
-  const hostProcess = webProcess ? parentPid(webProcess) : undefined;
-  return { label, binary, app, webProcess, hostProcess };
-}
 
 // In the page: the invoke entry, wrapped once, sums each command's time from its call
 // to its answer until the times are taken.
@@ -48,8 +33,10 @@ function takeCommandTimes() {
 
 /**
  * One road with the form's values (`directory`, `format`, …): from the press to the
- * saved path shown, split where the writing step's status is first drawn, with each
- * command's summed time, and what `inspect(savedPath)` gives. The saved file is removed
+ * moment the saved path enters the page, split where the writing step's status enters
+ * it, with each command's summed time, and what `inspect(savedPath)` gives. Both moments
+ * are when a MutationObserver on the feedback area sees the text, not when a frame
+ * showing it is painted: the paint follows within a frame. The saved file is removed
  * then, so that the next road sees the same tree; a road that saves nothing is a failure.
  */
 export async function timedRoad(app, form, { inspect } = {}) {
@@ -70,15 +57,3 @@ export async function timedRoad(app, form, { inspect } = {}) {
     rmSync(savedPath, { force: true });
   }
 }
-
-export const median = (values) => {
-  const sorted = values.filter((value) => Number.isFinite(value)).sort((a, b) => a - b);
-  if (sorted.length === 0) return NaN;
-  const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-
-/** The load averages over 1, 5 and 15 minutes. */
-export const loads = () => loadavg().map((load) => load.toFixed(1)).join(' ');
-
-export const seconds = (ms) => `${(ms / 1000).toFixed(2)} s`;
