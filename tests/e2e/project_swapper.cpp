@@ -14,7 +14,6 @@
 // ends when its standard input closes.
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -23,9 +22,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "become_nobody.h"
+
 namespace {
 
-constexpr uid_t nobody = 65534;
 constexpr long sparse_beyond = 8L << 20;
 
 void say(const std::string& line) {
@@ -73,14 +73,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s swap DIRECTORY VICTIM [RESTORE_MS] | grow DIRECTORY SIZE\n", argv[0]);
     return 2;
   }
-  if (::geteuid() != 0) {
-    std::fprintf(stderr, "project-swapper: only root can become another user here\n");
-    return 3;
-  }
-  if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
-    std::perror("project-swapper: becoming nobody");
-    return 3;
-  }
+  if (!qw::test::become_nobody("project-swapper")) return 3;
   const std::string directory = argv[2];
   const int watch = ::inotify_init1(IN_CLOEXEC);
   if (watch < 0 || ::inotify_add_watch(watch, directory.c_str(), IN_CLOSE_NOWRITE | IN_ONLYDIR) < 0) {
