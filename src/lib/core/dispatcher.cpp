@@ -57,11 +57,8 @@ auto ArgumentReader::optional(std::string_view key, Read read) const -> decltype
   using Answer = decltype(read(std::string_view()));
   using Value = std::remove_cvref_t<decltype(std::declval<Answer&>().value())>;
   auto found = text_member(key);
-  if (!found.ok()) return Answer::failure(found.error());
-  if (!found.value()) return Answer(Value());
-  auto value = read(*found.value());
-  if (!value.ok()) return Answer::failure(refusal(key, value.error()));
-  return value;
+  if (found.ok() && !found.value()) return Answer(Value());
+  return required(key, std::move(found), read);
 }
 
 Result<std::string> ArgumentReader::string(std::string_view key) const {
