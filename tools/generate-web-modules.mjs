@@ -1,10 +1,11 @@
 // Writes the front end's generated modules into web/generated/ (not kept in git): the
-// packed Word template and the application's version. The front-end build runs this
+// packed Word template, the application's version and the widths of the installed faces. The front-end build runs this
 // before bundling, and `npm ci` and `npm test` run it so that the sources run under Node.
 // Usage: node tools/generate-web-modules.mjs
 import { mkdir, readFile, rename, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { faceWidthsModule } from './measure-faces.mjs';
 import { packTemplateBase64 } from './pack-docx-template.mjs';
 import { projectVersion } from './project-version.mjs';
 
@@ -17,6 +18,7 @@ async function generatedModules() {
   return new Map([
     ['docx-template-packed.js', `export const TEMPLATE_BASE64 = ${JSON.stringify(await packTemplateBase64())};\n`],
     ['version.js', `export const projectVersion = ${JSON.stringify(await projectVersion())};\n`],
+    ['face-widths.js', faceWidthsModule()],
   ]);
 }
 

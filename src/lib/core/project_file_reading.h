@@ -3,63 +3,27 @@
 // the canonical project root; nothing outside the root is ever opened for reading.
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "core/canonical_path.h"
-#include "core/file_descriptor.h"
 #include "core/host_error.h"
-#include "core/readable_file_size.h"
-#include "core/reply_forms.h"
-#include "core/root_containment.h"
 
 namespace qw {
 
 inline constexpr const char* outside_root_text = "Path is outside the project root: ";
 
-// `path` joined to the canonical root by name: "/" separates (a backslash is part of
-// a name), "." and empty components drop out, ".." removes the last name and never
-// climbs above "/", and an absolute `path` replaces the root.
-std::string join_project_path(std::string_view canonical_root, std::string_view path);
-
-inline constexpr std::uint64_t no_read_limit = std::numeric_limits<std::uint64_t>::max();
-
-// Reads to the end through `fd` into a buffer of the size fstat gave; a file that has
-// grown since is read on in chunks, up to one byte past `limit`: more bytes than `limit`
-// mean that the file is longer than that.
-Result<std::vector<std::uint8_t>> read_to_end(const FileDescriptor& fd, std::uint64_t expected_size,
-                                              std::uint64_t limit = no_read_limit);
-
+// The refusal of a read whose root is no longer the folder object the run listed.
 inline constexpr const char* root_replaced_text = "The project folder was moved or replaced during the run: ";
-
-// The root of one of a run's reads, opened afresh by its name. Where the run's listing
-// gave the root's identity (`identity`, its identity_text), the name must still lead to
-// that very object: one that leads elsewhere or nowhere is refused with
-// root_replaced_text, for the run to stop on.
-Result<OpenedCanonical> open_run_root(const std::string& root, const std::optional<std::string>& identity);
-
-// How far one read goes: a file longer than `file_size` is refused as too large; one
-// longer than `carried` (no more than file_size) but not than file_size is not carried.
-struct ReadBound {
-  std::uint64_t file_size = max_readable_file_bytes;
-  std::uint64_t carried = max_readable_file_bytes;
-};
 
 // `raw_path`, where given, names the file instead of `path` (a listing record's stored
 // bytes, for a name that is not UTF-8), and the texts of refusals quote it, each byte
-// that is not UTF-8 shown as U+FFFD. `root_identity` as open_run_root takes it;
-// `max_file_size` is the run's bound on a file's size.
+// that is not UTF-8 shown as U+FFFD. `root_identity`, where given, is the identity
+// the run's listing gave for its root (see posix/project_file_reading.h's
+// open_run_root); `max_file_size` is the run's bound on a file's size.
 Result<std::vector<std::uint8_t>> read_project_file(const std::string& root, const std::string& path,
                                                     const std::optional<std::string>& raw_path = std::nullopt,
                                                     const std::optional<std::string>& root_identity = std::nullopt,
                                                     const std::optional<std::uint64_t>& max_file_size = std::nullopt);
-
-// The same read below a root opened already: what read_project_file does once the root
-// is resolved, for callers that read many files of one root.
-reply::FileReading read_project_file_in(const OpenedCanonical& canonical_root, const std::string& path,
-                                        const std::optional<std::string>& raw_path, ReadBound bound);
 
 }  // namespace qw
