@@ -14,8 +14,8 @@ export {
 export { stripComments, newStripState, stripLine, matchLineComment, longestOpener } from './stripper.js';
 export {
   matchWholeLineComment, openCppRawString, openRustRawString, takeRustQuote, openVerbatimString,
-  openHereString, openLuaLongComment, openLuaLongString, openHeredoc, isHeredocEnd, markTag,
-  regexAllowedAfter, scanRegexLiteral, SCANNERS,
+  openLuaLongComment, openLuaLongString, openHeredoc, isHeredocEnd, markTag,
+  regexAllowedAfter, scanRegexLiteral, SCANNERS, RULES_OF_TAG, RULES_OF_FLAG, furtherRulesOf,
 } from './stripper-rules.js';
 
 // text decoding and file admission

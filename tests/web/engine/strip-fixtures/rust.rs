@@ -4,5 +4,7 @@ let s = r##"a "# b // in"##; // gone
 let q = '"'; // gone
 fn f<'a>(x: &'a str) {} // gone
 let b = br"\"; // gone
-let m = "a plain string ends with its line // in
-// gone
+let m = "a string may span lines // in
+
+/* in */
+"; // gone
