@@ -8,3 +8,14 @@ let m = "a string may span lines // in
 
 /* in */
 "; // gone
+// rules of the profile, one case each
+x = "a // in" // gone
+x = "a
+// in
+
+" // gone
+x = "a\" // in" // gone
+x = 1 // gone
+x = 1//gone
+x = 1 /* gone */ + 2
+/* a /* b */ c */ y = 3
