@@ -1,7 +1,7 @@
-// Language-specific rules of the stripper, as tables that a profile names: the scanners the
-// code step tries, the rules that make a whole line a comment, the end tests of the
-// comment-block modes and the forms of here-documents. Each rule decides on its own line
-// alone. A scanner either declines (0) or sets the state and answers how many code units
+// Language-specific rules of the stripper, as tables: the scanners the code step tries, the
+// rules that make a whole line a comment, the end tests of the comment-block modes, the
+// forms of here-documents and here-strings, and which of them a profile's tag and flags
+// switch on. Each rule decides on its own line alone. A scanner either declines (0) or sets the state and answers how many code units
 // it took.
 
 import {
@@ -420,7 +420,7 @@ const heredocScanner = (name, kind, starts, ends) => scanner(
 );
 
 /**
- * The scanners a profile may name, in the order the code step tries them. `starts`: the
+ * The scanners, in the order the code step tries them. `starts`: the
  * characters at which one can take the position. `beforeComments`: tried before the
  * comment rules, else after them and before the quotes. `comment`: what it takes is a
  * comment. `ends`: it takes the rest of the line, which ends there, its blank text kept

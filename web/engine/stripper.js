@@ -1,7 +1,7 @@
 // Comment and blank-line stripper: a line-by-line state machine over one file's text,
 // driven by the file's language profile: its comment and quote rules, and the scanners
-// and whole-line rules it names from the tables of stripper-rules.js. Pure: nothing is
-// kept between calls.
+// and whole-line rules that its tag and flags switch on (stripper-rules.js). Pure: nothing
+// is kept between calls.
 
 import { isWhiteSpace, isWhiteSpaceCode, isWordChar } from './characters.js';
 import { forgetSearch, keptIndexOf, newKeptSearch } from './kept-search.js';
@@ -107,7 +107,7 @@ export function matchLineComment(rules, line, position) {
 }
 
 // Per profile, what the scan reads of it, worked out once: the scanners and whole-line
-// rules it names, its quotes inside and outside markup tags, and the code units at which
+// rules it switches on, its quotes inside and outside markup tags, and the code units at which
 // some code-mode rule can start (every other character is plain code and is copied in
 // runs). Profiles are frozen, so what is found for one stays right.
 const profileMachines = new WeakMap();
