@@ -15,7 +15,7 @@ export { stripComments, newStripState, stripLine, matchLineComment, longestOpene
 export {
   matchWholeLineComment, openCppRawString, openRustRawString, takeRustQuote, openVerbatimString,
   openLuaLongComment, openLuaLongString, openHeredoc, isHeredocEnd, markTag,
-  regexAllowedAfter, scanRegexLiteral, SCANNERS, RULES_OF_TAG, RULES_OF_FLAG, furtherRulesOf,
+  regexAllowedAfter, scanRegexLiteral, SCANNERS,
 } from './stripper-rules.js';
 
 // text decoding and file admission
