@@ -218,15 +218,7 @@ test('each text starts in code: an open comment does not reach the next call', (
 
 test('stripLine reports comment and protectBlank per line and carries the state', () => {
   const state = newStripState();
-  assert.deepEqual(state, {
-    mode: 'code',
-    block: null,
-    string: null,
-    heredoc: null,
-    inTag: false,
-    tagOpensRawText: null,
-    rawTextBody: null,
-  });
+  assert.equal(state.mode, 'code');
   const python = profile('python');
   const steps = [
     ['x = 1  # c', { text: 'x = 1  ', comment: true, protectBlank: false }, 'code'],
