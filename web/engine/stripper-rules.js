@@ -1,8 +1,8 @@
 // Language-specific rules of the stripper, as tables: the scanners the code step tries, the
 // rules that make a whole line a comment, the end tests of the comment-block modes, the
 // forms of here-documents and here-strings, and which of them a profile's tag and flags
-// switch on. Each rule decides on its own line alone. A scanner either declines (0) or sets the state and answers how many code units
-// it took.
+// switch on. Each rule decides on its own line alone. A scanner either declines (0) or
+// sets the state and answers how many code units it took.
 
 import {
   WHITE_SPACE_CLASS, isAsciiLetter, isWhiteSpace, isWordChar, lastNonBlankIndex, trimWhiteSpace,
@@ -228,11 +228,13 @@ export function isHeredocEnd(line, heredoc) {
   return form !== null && form.isEnd(line, heredoc);
 }
 
-// Elements whose body is script or style text rather than markup.
+// Elements whose body is script or style text rather than markup; both names begin with
+// an s, which is all most tags are tested for.
 const RAW_TEXT_ELEMENTS = ['script', 'style'];
 
 /** The raw-text element named at `start` (letter case aside, the name ending there), or null. */
 function rawTextElementAt(line, start) {
+  if ((line.charCodeAt(start) | 0x20) !== 0x73) return null;
   for (const name of RAW_TEXT_ELEMENTS) {
     if (line.slice(start, start + name.length).toLowerCase() !== name) continue;
     const after = line[start + name.length];
