@@ -228,17 +228,27 @@ export function isHeredocEnd(line, heredoc) {
   return form !== null && form.isEnd(line, heredoc);
 }
 
-// Elements whose body is script or style text rather than markup; both names begin with
+// Elements whose body is script or style text rather than markup. Both names begin with
 // an s, which is all most tags are tested for.
 const RAW_TEXT_ELEMENTS = ['script', 'style'];
 
+/** Whether `line` holds the lower-case letters of `name` at `start`, in either letter case. */
+function hasLettersAt(line, start, name) {
+  if (start + name.length > line.length) return false;
+  for (let index = 0; index < name.length; index += 1) {
+    if ((line.charCodeAt(start + index) | 0x20) !== name.charCodeAt(index)) return false;
+  }
+  return true;
+}
+
 /** The raw-text element named at `start` (letter case aside, the name ending there), or null. */
 function rawTextElementAt(line, start) {
-  if ((line.charCodeAt(start) | 0x20) !== 0x73) return null;
   for (const name of RAW_TEXT_ELEMENTS) {
-    if (line.slice(start, start + name.length).toLowerCase() !== name) continue;
-    const after = line[start + name.length];
-    if (after === undefined || after === '>' || after === '/' || isWhiteSpace(after)) return name;
+    if (!hasLettersAt(line, start, name)) continue;
+    const end = start + name.length;
+    if (end === line.length) return name;
+    const after = line[end];
+    if (after === '>' || after === '/' || isWhiteSpace(after)) return name;
   }
   return null;
 }
@@ -253,23 +263,27 @@ function rawTextElementAt(line, start) {
 export function markTag(line, position, state) {
   const ch = line[position];
   if (state.rawTextBody !== null) {
-    if (ch !== '<' || line[position + 1] !== '/'
+    if (ch !== '<' || line.charCodeAt(position + 1) !== 0x2f
       || rawTextElementAt(line, position + 2) !== state.rawTextBody) return 0;
     state.rawTextBody = null;
     state.inTag = true;
     return 1;
   }
   if (ch === '>') {
-    if (state.inTag && line[position - 1] !== '/') state.rawTextBody = state.tagOpensRawText;
+    if (state.tagOpensRawText !== null) {
+      if (state.inTag && (position === 0 || line.charCodeAt(position - 1) !== 0x2f)) {
+        state.rawTextBody = state.tagOpensRawText;
+      }
+      state.tagOpensRawText = null;
+    }
     state.inTag = false;
-    state.tagOpensRawText = null;
     return 1;
   }
   if (ch !== '<' || position + 1 >= line.length) return 0;
   const next = line[position + 1];
   if (!isAsciiLetter(next) && next !== '/' && next !== '!' && next !== '?') return 0;
   state.inTag = true;
-  state.tagOpensRawText = isAsciiLetter(next) ? rawTextElementAt(line, position + 1) : null;
+  state.tagOpensRawText = next === 's' || next === 'S' ? rawTextElementAt(line, position + 1) : null;
   return 1;
 }
 
