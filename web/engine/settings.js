@@ -1,13 +1,14 @@
 // Application identity, the options of one run, and the project's .quirewise.json.
 
 import { decodeUtf8Lenient } from "./decoding.js";
-import { normalizePath } from "./paths.js";
+import { normalizeTypedPath } from "./paths.js";
+import { projectVersion } from "../generated/version.js";
 
 export const appName = "quirewise";
 
 /** @returns {string} */
 export function appVersion() {
-  return "0.1.1";
+  return projectVersion;
 }
 
 export const settingsFileName = ".quirewise.json";
@@ -166,7 +167,7 @@ export function parseSettings(text, sourcePath = settingsFileName) {
       if (result === refused) {
         throw new ConfigError((entry.named ?? key) + entry.refusal, sourcePath);
       }
-      settings[entry.option] = entry.option === "sourceRoot" ? normalizePath(result) : result;
+      settings[entry.option] = entry.option === "sourceRoot" ? normalizeTypedPath(result) : result;
     }
   }
   return settings;
@@ -213,6 +214,6 @@ export function mergeOptions(defaults = defaultOptions, settings = {}, overrides
       if (isGiven(layer, key)) merged[key] = copyValue(layer[key]);
     }
   }
-  merged.sourceRoot = normalizePath(merged.sourceRoot ?? "");
+  merged.sourceRoot = normalizeTypedPath(merged.sourceRoot ?? "");
   return /** @type {ExtractionOptions} */ (merged);
 }

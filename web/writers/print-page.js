@@ -1,12 +1,20 @@
 // The print page: the page model as one HTML document of A4 page boxes, which the PDF
 // export puts into the running page for the host to print.
 
-import { fitLine, headerFontSizePt, longestPageLength, pageNumberGapMm } from '../engine/layout.js';
-import { expandTabs, headerText, shownHeaderText } from './docx-markup.js';
+import { headerFontSizePt, longestPageLength, pageNumberGapMm } from '../engine/layout.js';
+import { codeLineText, headerText, shownHeaderText } from './docx-markup.js';
 import { printLineWidths } from './print-line-widths.js';
 
-export const printFontStack =
-  "'Consolas', 'Courier New', 'SimSun', '宋体', 'Songti SC', 'Noto Sans Mono CJK SC', monospace";
+// The code face under a name of the page's own (assets/code-faces.css), then the
+// monospaced face that fontconfig itself needs: for the names of faces a machine lacks
+// (Consolas, SimSun, monospace) fontconfig stands in faces that depend on the process
+// locale. What neither has comes from the faces fontconfig picks for the page's language.
+export const printFontStack = "'Quirewise Code', 'DejaVu Sans Mono'";
+// The language the shaper is given is the process locale's, not the page's: under
+// zh_CN the CJK faces' language forms would draw the ASCII quotes, and under zh_TW, ja
+// or ko thousands of ideographs, with glyphs that no character leads to, which the
+// PDF's text layer cannot name. Without them every locale draws the same glyphs.
+export const printFontFeatures = "'locl' 0";
 
 const defaultTitle = 'quirewise';
 const defaultTabWidth = 4;
@@ -64,12 +72,6 @@ function settleOptions(model, options) {
   };
 }
 
-function codeLineText(line, model, tabWidth) {
-  const text = expandTabs(line, tabWidth);
-  if (model.capacityUnits === 0) return text;
-  return fitLine(text, model.capacityUnits, { strategy: 'truncate', tabWidth }).line;
-}
-
 // The layout counts every character of a script at the same width, but the face that
 // draws it may be wider (Cyrillic, box drawing, arrows, Hebrew, pictographs): a text
 // that the page measures wider than its room is narrowed to fit it, and every other
@@ -107,7 +109,7 @@ function pageSection(page, lines, header, settled) {
 }
 
 function pageSections(model, settled) {
-  const texts = model.pages.map((page) => page.lines.map((line) => codeLineText(line, model, settled.tabWidth)));
+  const texts = model.pages.map((page) => page.lines.map((line) => codeLineText(line, { capacityUnits: model.capacityUnits, tabWidth: settled.tabWidth })));
   const lines = texts.flat();
   const widths = settled.measureTextWidths
     ? printLineWidths(lines, model.fontSizePt, textWidthPt, settled.measureTextWidths)
@@ -127,7 +129,7 @@ function pageSections(model, settled) {
 function styleText(fontSizePt, pitchPt) {
   return `  @page { size: A4 portrait; margin: 0; }
   html, body { margin: 0; padding: 0; background: #fff; }
-  body { font-family: ${printFontStack}; }
+  body { font-family: ${printFontStack}; font-feature-settings: ${printFontFeatures}; }
   .page {
     position: relative;
     box-sizing: border-box;

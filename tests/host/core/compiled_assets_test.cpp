@@ -3,9 +3,12 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "config/application_context.h"
@@ -39,8 +42,17 @@ std::string script_hash(const std::string& script) {
 
 TEST(CompiledAssets, EachAssetDecompressesToTheBuiltFile) {
   const AssetTable table = config::compiled_asset_table();
-  const std::vector<std::string> expected = {"/assets/index-Bp4I8PQm.js", "/assets/index-C0D_LHXN.css",
-                                             "/index.html"};
+  // The script, its style sheet, the page, and the print's code faces with their style
+  // sheet (how many faces depends on the installed code face).
+  std::vector<std::string> expected;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(QW_DIST_DIR)) {
+    if (entry.is_regular_file()) expected.push_back("/" + std::filesystem::relative(entry.path(), QW_DIST_DIR).string());
+  }
+  std::sort(expected.begin(), expected.end());
+  for (const char* path : {"/assets/index-Bp4I8PQm.js", "/assets/index-C0D_LHXN.css", "/assets/code-faces.css",
+                           "/assets/code-face-1.otf", "/index.html"}) {
+    EXPECT_NE(std::find(expected.begin(), expected.end(), path), expected.end()) << path;
+  }
   std::vector<std::string> paths;
   for (const Asset& asset : table.assets) {
     paths.emplace_back(asset.path);
@@ -60,6 +72,7 @@ TEST(CompiledAssets, ThePageReferencesItsCompanionsByTheirTableNames) {
   EXPECT_NE(page.value().find(R"(<script type="module" crossorigin src="./assets/index-Bp4I8PQm.js">)"),
             std::string::npos);
   EXPECT_NE(page.value().find(R"(href="./assets/index-C0D_LHXN.css")"), std::string::npos);
+  EXPECT_NE(page.value().find(R"(href="./assets/code-faces.css")"), std::string::npos);
   EXPECT_NE(page.value().find(R"(<div id="app"></div>)"), std::string::npos);
 }
 
@@ -98,6 +111,7 @@ TEST(MimeType, EveryServedFileCarriesItsType) {
       {"/assets/index-Bp4I8PQm.js", "text/javascript"},
       {"/assets/index-C0D_LHXN.css", "text/css"},
       {"/assets/logo.svg", "image/svg+xml"},
+      {"/assets/code-face-1.otf", "font/otf"},
       {"/assets/.js", "application/octet-stream"},
       {"/assets.js/readme", "application/octet-stream"},
   };
@@ -133,7 +147,10 @@ TEST(ApplicationContext, HoldsTheOneMainWindow) {
   EXPECT_EQ(std::pair(window.min_width, window.min_height), std::pair(680.0, 600.0));
   EXPECT_TRUE(window.resizable);
   EXPECT_EQ(context.identity.identifier, "com.halvorn.quirewise");
-  EXPECT_EQ(context.package_version.patch, 1u);
+  EXPECT_EQ(context.identity.version, QW_PROJECT_VERSION);
+  const config::SemanticVersion project = config::parse_semantic_version(QW_PROJECT_VERSION);
+  EXPECT_EQ(std::tuple(context.package_version.major, context.package_version.minor, context.package_version.patch),
+            std::tuple(project.major, project.minor, project.patch));
   EXPECT_NE(find_asset(context.assets, window.page), nullptr);
   EXPECT_FALSE(context.window_icon_png.empty());
 }

@@ -77,7 +77,8 @@ test('quote rule makers fill their defaults and let extra fields replace them', 
 
 test('detection by file name and extension', () => {
   const cases = [
-    ['Makefile', 'makefile'], ['src/Makefile', 'makefile'], ['src\\Makefile', 'makefile'],
+    // a backslash is part of the name, so src\Makefile is no Makefile; x\y.c is C
+    ['Makefile', 'makefile'], ['src/Makefile', 'makefile'], ['src\\Makefile', null], ['x\\y.c', 'c'],
     ['makefile', 'makefile'], ['GNUmakefile', 'makefile'], ['MAKEFILE', null],
     ['GNUMakefile', null], ['rules.mk', 'makefile'], ['build.makefile', 'makefile'],
     ['Dockerfile', 'dockerfile'], ['Containerfile', 'dockerfile'], ['dockerfile', null],

@@ -148,6 +148,8 @@ test('every file ends as exactly one of included, ignored or skipped', async () 
     {
       'a/huge.c': 'int huge;\n',
       'build/out.c': 'int generated;\n',
+      // a file of the root whose name holds a backslash, not a file in a folder dist
+      'dist\\x.c': 'int dist;\n',
       'keep.c': 'int keep;\n',
       'logo.c': new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0, 0, 1, 2]),
       'lost.c': new Error('No such file or directory (os error 2)'),
@@ -180,11 +182,11 @@ test('every file ends as exactly one of included, ignored or skipped', async () 
     { path: 'node_modules/lib/index.js', reason: 'parent node_modules: built-in ignore (node_modules/)' },
     { path: 'script.min.js', reason: 'built-in ignore (*.min.js)' },
   ]);
-  assert.deepEqual(plain.files, { total: 11, included: 2, ignored: 3, skipped: 6 });
+  assert.deepEqual(plain.files, { total: 12, included: 3, ignored: 3, skipped: 6 });
   assert.equal(plain.files.total, plain.files.included + plain.files.ignored + plain.files.skipped);
-  assert.deepEqual(plain.languages, [{ id: 'c', files: 2, lines: 1 }]);
+  assert.deepEqual(plain.languages, [{ id: 'c', files: 3, lines: 2 }]);
   assert.equal(plain.selection.commentLines, 2);
-  assert.deepEqual(reads(source), ['keep.c', 'logo.c', 'lost.c', 'mystery.xyz', 'only-comments.c']);
+  assert.deepEqual(reads(source), ['dist\\x.c', 'keep.c', 'logo.c', 'lost.c', 'mystery.xyz', 'only-comments.c']);
 });
 
 test('filters take files by listed extension or lower-cased name, after the ignore test', async () => {
@@ -410,6 +412,21 @@ test('problems with the listing, the settings or the options stop the run', asyn
     const source = makeSource ? makeSource() : memorySource(files);
     await assert.rejects(runExtraction({ source, overrides }), error ?? { message }, name);
     assert.deepEqual(reads(source).filter((path) => path !== '.quirewise.json'), readsFiles ? ['a.c', 'b.c'] : [], name);
+  }
+});
+
+test('an ignore pattern that cannot be matched safely stops the run before any source is read', async () => {
+  const stalling = '**/a/'.repeat(12) + 'z';
+  const deep = 'deep/' + 'a/'.repeat(30) + 'y.c';
+  const cases = [
+    [{ '.gitignore': stalling + '\n', 'a.c': 'int a;\n', [deep]: 'int y;\n' }, {}, /^\.gitignore, line 1: ignore pattern "\*\*\/a\/.*" has 12 "\*\*" wildcards/],
+    [{ '.quirewise.json': JSON.stringify({ ignore: ['a'.repeat(4_000_000)] }), 'a.c': 'int a;\n' }, {}, /^ignore, line 1: ignore pattern "a{60}…" is 4000000 characters long, longer than 4096$/],
+    [{ 'a.c': 'int a;\n', [deep]: 'int y;\n' }, { additionalIgnorePatterns: ['*.o', stalling] }, /^ignore, line 2: /],
+  ];
+  for (const [files, overrides, message] of cases) {
+    const source = memorySource(files);
+    await assert.rejects(runExtraction({ source, overrides }), { name: 'IgnorePatternError', message });
+    assert.deepEqual(reads(source).filter((path) => path.endsWith('.c')), []);
   }
 });
 
