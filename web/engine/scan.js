@@ -99,17 +99,19 @@ function depthOf(dir) {
  * an unreadable one is reported and left out. A layer's patterns are compiled when it is
  * first asked: one below an ignored folder never is, and cannot stop the run.
  */
-async function readGitignoreLayers(source, files, report) {
+async function readGitignoreLayers(source, files, report, maxFileSize) {
   const gitignoreFiles = files
     .filter((file) => file.name === ".gitignore")
     .sort((a, b) => comparePaths(a.path, b.path));
   const layers = [];
   for (const file of gitignoreFiles) {
     try {
-      const bytes = await source.readFile(file);
+      const bytes = await source.readFile(file, { maxFileSize });
       const dir = dirName(file.path);
       layers.push({ dir, depth: depthOf(dir), file: file.path, text: decodeUtf8Lenient(bytes), patterns: null });
     } catch (error) {
+      // A failure of the whole run (the project folder replaced) is no file's warning.
+      if (error?.stopsRun === true) throw error;
       report?.warn("Could not read " + file.path + ": " + messageOf(error), file.path);
     }
   }
@@ -137,16 +139,19 @@ function overrule(decision, answer, reasonFor) {
 /**
  * Builds the run's ignore test from the built-in list, the project's .gitignore files and the
  * explicit patterns, each later layer able to overrule the earlier ones.
- * @param {{ readFile(file: object): Promise<Uint8Array> }} source
+ * @param {{ readFile(file: object, options?: { maxFileSize?: number }): Promise<Uint8Array> }} source
  * @param {{ path: string, name: string }[]} files
- * @param {{ useGitignore?: boolean, useDefaultIgnores?: boolean, ignorePatterns?: string[] | null, report?: { warn(message: string, path: string): void } }} [options]
+ * @param {{ maxFileSizeBytes?: number, useGitignore?: boolean, useDefaultIgnores?: boolean, ignorePatterns?: string[] | null, report?: { warn(message: string, path: string): void } }} [options]
  * @returns {Promise<{ test(path: string, options?: { isDirectory?: boolean }): IgnoreDecision, gitignoreCount: number }>}
  */
 export async function buildIgnoreMatcher(source, files, options = {}) {
   const patterns = options?.ignorePatterns ?? [];
   const builtIn = options?.useDefaultIgnores === false ? null : compileIgnorePatterns(defaultIgnorePatterns.join("\n"), "built-in ignore list");
   const explicit = patterns.length > 0 ? compileIgnorePatterns(patterns.join("\n"), "ignore") : null;
-  const layers = options?.useGitignore === false ? [] : await readGitignoreLayers(source, files, options?.report);
+  const layers =
+    options?.useGitignore === false
+      ? []
+      : await readGitignoreLayers(source, files, options?.report, options?.maxFileSizeBytes ?? defaultOptions.maxFileSizeBytes);
 
   function decide(path, isDirectory) {
     const names = path.split("/");

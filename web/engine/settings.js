@@ -190,7 +190,7 @@ export async function loadSettings(source, options = {}) {
   if (file.size > limit) {
     throw new ConfigError(`Settings file ${file.path} is ${file.size} bytes, larger than ${limit} bytes`, file.path);
   }
-  const bytes = await source.readFile(file);
+  const bytes = await source.readFile(file, { maxFileSize: limit });
   return { found: true, path: file.path, config: parseSettings(decodeUtf8Lenient(bytes), file.path) };
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/project_file_batch.h"
@@ -37,7 +38,8 @@ TEST(ProjectRoot, AFileOrALinkToOneIsRefusedForEveryEntryAsTheListingRefusesIt) 
     const auto read = qw::read_project_files(root, batch);
     ASSERT_TRUE(read.ok()) << read.error();
     for (const auto& reading : read.value()) {
-      EXPECT_EQ(reading.ok() ? "read" : reading.error(), refusal) << root << ", in a batch";
+      const auto* error = std::get_if<std::string>(&reading);
+      EXPECT_EQ(error ? *error : "not refused", refusal) << root << ", in a batch";
     }
   }
   // A folder's entry "" is the folder itself, as before.

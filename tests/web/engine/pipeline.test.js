@@ -634,3 +634,71 @@ test('reads run ahead within their bounds and are used in scan order, however th
     for (const path of neverRead) assert.ok(!reads(driven.source).includes(path), `${label}: ${path} was read`);
   }
 });
+
+// A source whose files may have grown since they were listed, at `sizes`: a call carries
+// files in order while they fit in its byte budget, and answers the others as not
+// carried, as the host does. `log` records each call with its options and each file's
+// progress event.
+function growingSource(contents, sizes, log, failure = null) {
+  const listed = Object.keys(contents).map((path) => ({ path, name: path, extension: '.c', size: sizes[path] }));
+  const read = (path) => {
+    if (failure?.path === path) throw failure.error;
+    return contents[path];
+  };
+  return {
+    listFiles: async () => ({ files: listed.map((file) => ({ ...file })), errors: [] }),
+    readFile: async (file, options) => {
+      log.push(['alone', file.path, options]);
+      return read(file.path);
+    },
+    readFiles: (files, options) => {
+      log.push(['call', files.map((file) => file.path), options]);
+      let left = options.byteBudget;
+      return files.map(async (file) => {
+        const text = read(file.path);
+        if (text.length > left) return { notCarried: true };
+        left -= text.length;
+        return text;
+      });
+    },
+    readMetadata: async (file) => ({ ...file }),
+  };
+}
+
+test('a file that grew past its call is read again alone in its turn, within the run\'s bound', async () => {
+  const contents = { 'a.c': 'int a;\n', 'b.c': 'int b; /* it grew */\n', 'c.c': 'int c;\n' };
+  const sizes = { 'a.c': 7, 'b.c': 7, 'c.c': 7 };
+  const log = [];
+  const onProgress = (event) => {
+    if (event.phase === 'extract') log.push(['done', event.file]);
+  };
+  const overrides = { maxFileSizeBytes: 1000 };
+  const result = await runExtraction({ source: growingSource(contents, sizes, log), overrides, onProgress });
+  assert.deepEqual(log, [
+    ['call', ['a.c', 'b.c', 'c.c'], { maxFileSize: 1000, byteBudget: 21 }],
+    ['done', 'a.c'],
+    ['alone', 'b.c', { maxFileSize: 1000 }],
+    ['done', 'b.c'],
+    ['done', 'c.c'],
+  ]);
+  // As if every file had been read alone in the first place.
+  const alone = await runExtraction({ source: memorySource(contents), overrides });
+  assert.deepEqual(result.selection, alone.selection);
+  assert.deepEqual(result.summary.toJSON().files, { total: 3, included: 3, ignored: 0, skipped: 0 });
+});
+
+test('a replaced project folder stops the run with the host\'s words, whichever read meets it', async () => {
+  const replaced = Object.assign(new Error('The project folder was moved or replaced during the run: /p'), { stopsRun: true });
+  const contents = { '.gitignore': 'x.c\n', 'a.c': 'int a;\n', 'b.c': 'int b;\n' };
+  const sizes = { '.gitignore': 4, 'a.c': 7, 'b.c': 7 };
+  for (const path of ['.gitignore', 'b.c']) {
+    const source = growingSource(contents, sizes, [], { path, error: replaced });
+    await assert.rejects(runExtraction({ source }), replaced, path);
+    const { readFiles, ...unbatched } = source;
+    await assert.rejects(runExtraction({ source: unbatched }), replaced, `${path} unbatched`);
+  }
+  // Any other failure stays the file's own reason.
+  const locked = { path: 'b.c', error: new Error('Permission denied (os error 13)') };
+  const summary = (await runExtraction({ source: growingSource(contents, sizes, [], locked) })).summary.toJSON();
+  assert.deepEqual(summary.skipped, [{ path: 'b.c', reason: 'read error: Permission denied (os error 13)' }]);
+});
