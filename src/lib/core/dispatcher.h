@@ -27,8 +27,9 @@
 //   is read as the arguments object of a call of that command: a vector of each one's
 //   values or its own refusal, worded as that command's).
 // - reply::file_readings_reply goes to CommandReply::answer_readings in the same way.
-// - inline_command runs the body on the main thread inside the bridge's handler: for
-//   bodies that must run there (the dialogs).
+// - inline_command runs the body on the main thread inside the bridge's handler: only
+//   for bodies that touch no file system (the dialogs have rows of their own, which
+//   look at their folders on the pool first; linux/platform_commands.cpp).
 //   pooled_command hands the whole call to the file-command pool at once: a bounded
 //   set of workers (file_command_workers) that take calls in the order they came, at
 //   most file_command_workers_per_key at once of the calls whose first argument (a

@@ -54,8 +54,9 @@ class ScriptReply final : public CommandReply {
     });
   }
 
-  // The shim turns the reply into a Uint8Array of the same bytes: at most a third of
-  // the JSON text's size to carry, and no JSON to parse in the page.
+  // The bytes travel as {text} when they are all ASCII, else as {base64} (wire_bytes);
+  // the shim hands on the text as it is or a Uint8Array decoded from the base64: far
+  // less to carry than the JSON text of an array of numbers, and no JSON to parse.
   void answer_bytes(std::vector<std::uint8_t> bytes) override {
     WireMember member = wire_bytes(bytes);
     bytes = {};

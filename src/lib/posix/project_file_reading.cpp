@@ -12,6 +12,7 @@
 #include "posix/canonical_path.h"
 #include "posix/file_identity.h"
 #include "posix/path_walk.h"
+#include "posix/project_root.h"
 #include "posix/readable_file_size.h"
 #include "core/utf8_text.h"
 
@@ -127,6 +128,7 @@ reply::FileReading read_project_file_in(const OpenedCanonical& canonical_root, c
   if (holds_nul(named)) return std::string(nul_in_path_text);
   // Refusals quote what was looked up, as far as text can show it.
   const std::string shown = raw_path ? utf8::lossy(*raw_path) : path;
+  if (auto refusal = non_directory_root_refusal(canonical_root)) return std::move(*refusal);
 
   // What the joined path names is looked up name by name, from the root's descriptor
   // or, for a path that leaves the root by name, from "/": no length limit, and no
