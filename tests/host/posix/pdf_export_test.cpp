@@ -419,15 +419,27 @@ TEST(PdfExport, AnotherUserCanNeitherReadNorRedirectTheDocumentOnEitherRoad) {
       // The print waits until the attacker has swapped the folder beside the target, as a
       // real print that takes its time would give it the chance to; the Word road is not
       // held up.
+      // Swaps are counted as folders taken whose name now holds the planted document:
+      // earlier rounds' swaps stay, so each print waits for one more than before its save.
+      const auto swaps = [&] {
+        std::size_t count = 0;
+        for (const auto& name : TempTree::names_in(t.path("shared"))) {
+          if (!name.ends_with(".taken")) continue;
+          struct stat info {};
+          const std::string planted = t.path("shared/" + name.substr(0, name.size() - 6) + "/doc.pdf");
+          if (::lstat(planted.c_str(), &info) == 0) ++count;
+        }
+        return count;
+      };
+      std::size_t swaps_before_save = 0;
       printer.during = [&](const qw::FolderEntryPath&) {
-        const auto taken = [&] {
-          const auto names = TempTree::names_in(t.path("shared"));
-          return std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.ends_with(".taken"); });
-        };
-        for (int wait = 0; wait < 2000 && !taken(); ++wait) ::usleep(1000);
+        for (int wait = 0; wait < 2000 && swaps() <= swaps_before_save; ++wait) ::usleep(1000);
       };
       const auto deeds = qw::test::under_attack(t.path("shared"), "doc.pdf", t.path("private/secret"), mode, [&] {
-        for (int round = 0; round < 10; ++round) outcomes.push_back(save_by_road(road, t.path("shared"), "doc.pdf", printer));
+        for (int round = 0; round < 10; ++round) {
+          swaps_before_save = swaps();
+          outcomes.push_back(save_by_road(road, t.path("shared"), "doc.pdf", printer));
+        }
       });
       if (!deeds) GTEST_SKIP() << "no other user to attack with here";
       const std::string what = road + " road against " + mode + "s";
