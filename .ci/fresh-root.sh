@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Runs the README's test command the way a user's fresh Debian 12 machine would: in a
+# minimal root made for this run, as root, from a plain clone of the checked-out commit,
+# with no standard input, so that only what the project's own setup installs is there.
+#   bash .ci/fresh-root.sh [SECONDS]   give up after SECONDS (default 5400)
+# Needs root. The root lives in /var/tmp and goes again whatever the outcome.
+set -euo pipefail
+
+if [ "${1:-}" = --inside ]; then
+  # In a mount namespace of its own (see below): no mount made here is seen outside it,
+  # and all of them go with it, however the run ends.
+  root=$2 limit=$3
+  mount --bind "$root" "$root" # '/' is a mount point on a real machine
+  mount -t proc proc "$root/proc"
+  mount --rbind /sys "$root/sys"
+  mount --rbind /dev "$root/dev" # with /dev/pts and /dev/shm
+  mountpoint -q "$root/dev/pts" || mount --bind /dev/pts "$root/dev/pts"
+  mountpoint -q "$root/dev/shm" || mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+  mount -t tmpfs -o mode=755 tmpfs "$root/run"
+  # The machine's /tmp, so that xvfb-run -a sees the X displays of the machine (their lock
+  # files and sockets) and picks a free one.
+  mount --bind /tmp "$root/tmp"
+  # A shell as a fresh login would have it, but for the machine's trusted certificates
+  # (the registries may be reached through a proxy of the machine's).
+  environment=(HOME=/root USER=root LOGNAME=root SHELL=/bin/bash TERM=dumb CI=true
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+  [ ! -f "$root/usr/local/share/machine-ca-certificates.crt" ] ||
+    environment+=(NODE_EXTRA_CA_CERTS=/usr/local/share/machine-ca-certificates.crt)
+  exec timeout --kill-after=30 "$limit" chroot "$root" env -i "${environment[@]}" \
+    bash -c 'cd /root/quirewise && bash scripts/test.sh' </dev/null
+fi
+
+limit=${1:-5400}
+[ "$(id -u)" -eq 0 ] || { echo "fresh-root.sh needs root (mmdebstrap, mounts, chroot)" >&2; exit 2; }
+repo=$(cd "$(dirname "$0")/.." && pwd)
+commit=$(git -C "$repo" rev-parse HEAD)
+started=$SECONDS
+
+if ! command -v mmdebstrap >/dev/null; then
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends mmdebstrap
+fi
+
+work=$(mktemp -d /var/tmp/quirewise-fresh-root.XXXXXX)
+root=$work/root
+
+# Ends what still runs inside the root (a test's server left behind), then removes it.
+# The mounts were never seen here, so the removal cannot reach the machine's own /dev or
+# /tmp through them.
+remove_root() {
+  local signal pid
+  for signal in TERM KILL; do
+    for pid in /proc/[0-9]*; do
+      case "$(readlink "$pid/root" 2>/dev/null)" in
+        "$root" | "$root"/*) kill -"$signal" "${pid#/proc/}" 2>/dev/null || true ;;
+      esac
+    done
+    [ "$signal" = KILL ] || sleep 2
+  done
+  if grep -qF " $work" /proc/self/mountinfo; then
+    echo "fresh-root.sh: mounts under $work remain; $work is left in place" >&2
+    return
+  fi
+  rm -rf --one-file-system "$work"
+}
+trap remove_root EXIT
+trap 'exit 130' INT TERM HUP
+
+echo "== A fresh minimal Debian 12 root in $root (commit $commit)"
+# mmdebstrap mounts /proc and /dev in the root while it works: in a namespace of their own.
+timeout --kill-after=30 "$limit" unshare --mount --propagation private \
+  mmdebstrap --variant=minbase --mode=root bookworm "$root" </dev/null
+git clone --quiet "$repo" "$root/root/quirewise"
+git -C "$root/root/quirewise" checkout --quiet --detach "$commit"
+[ ! -f /etc/ssl/certs/ca-certificates.crt ] ||
+  cp /etc/ssl/certs/ca-certificates.crt "$root/usr/local/share/machine-ca-certificates.crt"
+
+echo "== bash scripts/test.sh in the fresh root, as root, CI=true, no standard input"
+left=$((limit - (SECONDS - started)))
+[ "$left" -gt 0 ] || { echo "fresh-root.sh: no time left for the run" >&2; exit 1; }
+status=0
+unshare --mount --propagation private bash "$0" --inside "$root" "$left" </dev/null || status=$?
+echo "== The fresh root's run ended with status $status after $((SECONDS - started)) s"
+exit "$status"
