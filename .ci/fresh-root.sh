@@ -20,9 +20,10 @@ if [ "${1:-}" = --inside ]; then
   # The machine's /tmp, so that xvfb-run -a sees the X displays of the machine (their lock
   # files and sockets) and picks a free one.
   mount --bind /tmp "$root/tmp"
-  # A shell as a fresh login would have it, but for the machine's trusted certificates
-  # (the registries may be reached through a proxy of the machine's).
-  environment=(HOME=/root USER=root LOGNAME=root SHELL=/bin/bash TERM=dumb CI=true
+  # A shell as a login on a fresh install has it: a UTF-8 locale (C.UTF-8, the one Debian
+  # has without the locales package, where the installer would have set the user's), and
+  # the machine's trusted certificates (the registries may be reached through a proxy).
+  environment=(HOME=/root USER=root LOGNAME=root SHELL=/bin/bash TERM=dumb CI=true LANG=C.UTF-8
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
   [ ! -f "$root/usr/local/share/machine-ca-certificates.crt" ] ||
     environment+=(NODE_EXTRA_CA_CERTS=/usr/local/share/machine-ca-certificates.crt)
