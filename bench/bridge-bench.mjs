@@ -3,19 +3,17 @@
 // app scheme, side by side, and the time for the same bytes to reach the host as a
 // command argument (a JSON array of numbers).
 // Run: dbus-run-session -- xvfb-run -a node bench/bridge-bench.mjs   (after a build)
-import { startApp } from '../tests/e2e/harness.js';
+import { automationBinary } from '../tests/e2e/harness.js';
+import { openBuild } from './lib/builds.mjs';
+import { loads, median } from './lib/rounds.mjs';
 
 const sizes = [1 << 20, 5 << 20];
 const roundTrips = 300;
 const repeats = 7;
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-const app = await startApp();
+const { app } = await openBuild('now', automationBinary);
 try {
+  console.log(`load average (1, 5, 15 min) at the start: ${loads()}`);
   // The page's clock is coarse (1 ms), so calls are timed in batches.
   const batches = await app.run(async (count, batch) => {
     const perCall = [];
@@ -27,7 +25,7 @@ try {
     return perCall;
   }, roundTrips, 50);
   console.log(`round trip (empty byte reply), ${roundTrips} calls in batches of 50: ` +
-    `median ${median(batches).toFixed(3)} ms, best batch ${Math.min(...batches).toFixed(3)} ms per call`);
+    `median ${median(batches).toFixed(3)} ms per call`);
 
   console.log(`size      bridge (median of ${repeats})   app scheme fetch (median of ${repeats})   ratio`);
   for (const size of sizes) {

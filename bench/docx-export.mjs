@@ -5,6 +5,7 @@ import { performance } from 'node:perf_hooks';
 import JSZip from 'jszip';
 import { paginate } from '../web/engine/layout.js';
 import { generateDocx } from '../web/writers/index.js';
+import { loads, median } from './lib/rounds.mjs';
 
 const ROUNDS = Number(process.argv[2] ?? 20);
 const SAMPLE = [
@@ -15,6 +16,8 @@ const SAMPLE = [
   'static int parse_header(const char *buf, size_t len, struct header *out);',
 ];
 const lines = Array.from({ length: 3000 }, (_, i) => SAMPLE[i % SAMPLE.length]);
+
+console.log(`load average (1, 5, 15 min) at the start: ${loads()}`);
 
 for (const [label, header] of [
   ['plain', {}],
@@ -30,10 +33,9 @@ for (const [label, header] of [
     bytes = await generateDocx(model, options);
     times.push(performance.now() - start);
   }
-  times.sort((a, b) => a - b);
   const documentXml = await (await JSZip.loadAsync(bytes)).file('word/document.xml').async('string');
   console.log(
-    `${label}: median ${times[times.length >> 1].toFixed(1)} ms, worst ${times.at(-1).toFixed(1)} ms; ` +
+    `${label}: median ${median(times).toFixed(1)} ms, worst ${Math.max(...times).toFixed(1)} ms; ` +
       `package ${(bytes.length / 1024).toFixed(0)} KiB, document.xml ${(documentXml.length / 1e6).toFixed(2)} MB (UTF-16 units)`,
   );
 }

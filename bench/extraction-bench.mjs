@@ -5,7 +5,8 @@
 //
 // Every engine run happens in a child process of its own, so that its peak RSS is its own.
 // Speed is compared against cloc's wall time on the same tree, the two interleaved round
-// by round so that a busy machine slows both alike: once with the engine's whole-process
+// by round so that a busy machine slows both alike, as medians over the rounds with the
+// load averages each round began at: once with the engine's whole-process
 // wall time (Node start-up and module loading included), once with the time that
 // runExtraction itself takes. Memory is looked at three ways: peak RSS, the heap that stays live
 // (sampled after a forced collection every 100 files), and a run whose old space is capped
@@ -17,6 +18,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import v8 from 'node:v8';
+import { loads, median, roundLoadsLine } from './lib/rounds.mjs';
 
 const SELF = fileURLToPath(import.meta.url);
 const SYSTEM_INCLUDE = '/usr/include';
@@ -128,7 +130,8 @@ function runEngine(dir, mode, nodeFlags = []) {
   return { wallMs, ...JSON.parse(run.stdout) };
 }
 
-const best = (runs, key) => runs.reduce((a, b) => (b[key] < a[key] ? b : a));
+// The first run with the median of each timed figure: the counts are the same in every run.
+const medianRun = (runs, keys) => ({ ...runs[0], ...Object.fromEntries(keys.map((key) => [key, median(runs.map((run) => run[key]))])) });
 const mb = (bytes) => (bytes / 1048576).toFixed(1);
 const s = (ms) => (ms / 1000).toFixed(2);
 const row = (cells) => cells.map(([text, width]) => String(text).padStart(width)).join(' ');
@@ -137,22 +140,25 @@ async function main() {
   const keep = process.argv.includes('--keep');
   const base = mkdtempSync(join(tmpdir(), 'qw-bench-'));
   try {
-    console.log(`trees in ${base}; speed is the best of ${ROUNDS} rounds\n`);
+    console.log(`trees in ${base}; speed is the median of ${ROUNDS} rounds\n`);
     const rows = [];
     for (const spec of TREES) {
       const dir = buildTree(base, spec);
       const size = await treeSize(dir);
       const cloc = [];
       const engine = [];
+      const roundLoads = [];
       for (let round = 0; round < ROUNDS; round += 1) {
+        roundLoads.push(loads());
         cloc.push(timeCloc(dir));
         engine.push(runEngine(dir, 'default'));
       }
       rows.push({
         spec,
         size,
-        cloc: best(cloc, 'ms'),
-        engine: best(engine, 'wallMs'),
+        roundLoads,
+        cloc: medianRun(cloc, ['ms']),
+        engine: medianRun(engine, ['wallMs', 'ms', 'maxRss']),
         retained: runEngine(dir, 'retained', ['--expose-gc']),
         capped: runEngine(dir, 'default', [`--max-old-space-size=${CAPPED_OLD_SPACE_MB}`]),
         unlimited: runEngine(dir, 'unlimited'),
@@ -161,7 +167,7 @@ async function main() {
 
     console.log('speed (default options: 3000 lines, head and tail)');
     console.log('  tree     MB  files | cloc s | engine wall s (in run) | cloc / engine wall | cloc / engine run');
-    for (const { spec, size, cloc, engine } of rows) {
+    for (const { spec, size, cloc, engine, roundLoads } of rows) {
       console.log(
         `  ${spec.name.padEnd(5)} ${row([
           [mb(size.bytes), 5],
@@ -176,6 +182,7 @@ async function main() {
           [`${(cloc.ms / engine.ms).toFixed(1)}x`, 17],
         ])}`,
       );
+      console.log(`        ${roundLoadsLine(roundLoads)}`);
     }
 
     console.log('\nmemory (default options)');

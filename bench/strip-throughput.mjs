@@ -8,11 +8,12 @@
 //        [seconds per family, default 1] [MB per crafted text, default 1]
 //        [MB per minified file, default 5]
 // With --before, the engine of the checkout at DIR (web/engine there) runs too, round by
-// round alternating with this one, and each figure is given for both.
+// round alternating with this one, and each figure is given for both. Each row ends with
+// the load averages (1, 5, 15 min) at the start of each of its rounds.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
-import { loadavg } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { inRoundOrder, loads, median } from './lib/rounds.mjs';
 
 const repoRoot = fileURLToPath(new URL('..', import.meta.url));
 const MAX_BYTES_PER_FAMILY = 16 * 1024 * 1024;
@@ -67,16 +68,7 @@ function collect(roots, suffixes) {
   return { files, bytes: total };
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = sorted.length >> 1;
-  return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 const seconds = (start) => Number(process.hrtime.bigint() - start) / 1e9;
-const loadNow = () => loadavg()[0].toFixed(1);
-
-/** The engines in the order of `round`: alternating, so that neither always goes first. */
-const inRoundOrder = (engines, round) => (round % 2 === 0 ? engines : [...engines].reverse());
 
 const families = [
   ['c', ['/usr/include'], ['.h']],
@@ -106,7 +98,7 @@ const trees = [
  */
 function throughput(engines, profileOf, files, bytes, budget, rounds) {
   const rates = new Map(engines.map((engine) => [engine, []]));
-  const loads = [];
+  const roundLoads = [];
   const work = new Map(engines.map((engine) => [
     engine, files.map(({ path, text }) => ({ text, profile: profileOf(engine, path, text) })),
   ]));
@@ -116,6 +108,7 @@ function throughput(engines, profileOf, files, bytes, budget, rounds) {
     for (const { text, profile } of work.get(engine)) kept += engine.stripComments(text, profile).lines.length; // warm-up
   }
   for (let round = 0; round < rounds; round += 1) {
+    roundLoads.push(loads());
     for (const engine of inRoundOrder(engines, round)) {
       const texts = work.get(engine);
       let passes = 0;
@@ -128,9 +121,8 @@ function throughput(engines, profileOf, files, bytes, budget, rounds) {
       }
       rates.get(engine).push((bytes / 1e6) * passes / elapsed);
     }
-    loads.push(loadNow());
   }
-  return { rates: engines.map((engine) => median(rates.get(engine))), kept, loads };
+  return { rates: engines.map((engine) => median(rates.get(engine))), kept, roundLoads };
 }
 
 /** `unit` repeated to about `length` code units, then `tail`. */
@@ -178,8 +170,9 @@ function detectAndStrip(engine, path, text) {
 function growth(engines, path, make, size, rounds) {
   const texts = { whole: make(size), half: make(Math.round(size / 2)) };
   const times = new Map(engines.map((engine) => [engine, { whole: [], half: [], kept: 0 }]));
-  const loads = [];
+  const roundLoads = [];
   for (let round = 0; round < rounds; round += 1) {
+    roundLoads.push(loads());
     for (const engine of inRoundOrder(engines, round)) {
       const entry = times.get(engine);
       for (const key of round % 2 === 0 ? ['half', 'whole'] : ['whole', 'half']) {
@@ -189,11 +182,10 @@ function growth(engines, path, make, size, rounds) {
         if (key === 'whole') entry.kept = kept;
       }
     }
-    loads.push(loadNow());
   }
   return {
     mb: texts.whole.length / 1e6,
-    loads,
+    roundLoads,
     results: engines.map((engine) => {
       const entry = times.get(engine);
       return { whole: median(entry.whole), half: median(entry.half), kept: entry.kept };
@@ -203,10 +195,10 @@ function growth(engines, path, make, size, rounds) {
 
 const column = (value, width, digits = 1) => value.toFixed(digits).padStart(width);
 
-function printGrowth(label, { mb, loads, results }) {
+function printGrowth(label, { mb, roundLoads, results }) {
   const cells = results.map(({ whole, half }) => `${column(whole, 10)} ${column(half, 9)} ${column(whole / half, 6, 2)}`);
   const kept = results.map((r) => String(r.kept)).join('/');
-  console.log(`${label.padEnd(52)} ${column(mb, 5, 2)} ${cells.join(' |')} ${kept.padStart(10)}  load ${loads.join(' ')}`);
+  console.log(`${label.padEnd(52)} ${column(mb, 5, 2)} ${cells.join(' |')} ${kept.padStart(10)}  load ${roundLoads.join('; ')}`);
 }
 
 function growthHeader(engines) {
@@ -214,10 +206,10 @@ function growthHeader(engines) {
   return `${''.padEnd(52)} ${'MB'.padStart(5)} ${cells.join(' |')} ${'kept units'.padStart(10)}`;
 }
 
-function printThroughput(label, files, bytes, { rates, kept, loads }) {
+function printThroughput(label, files, bytes, { rates, kept, roundLoads }) {
   console.log(
     `${label.padEnd(14)} ${String(files.length).padStart(6)} ${column(bytes / 1e6, 6)} `
-      + `${rates.map((rate) => column(rate, 7)).join(' ')} ${String(kept).padStart(12)}  load ${loads.join(' ')}`,
+      + `${rates.map((rate) => column(rate, 7)).join(' ')} ${String(kept).padStart(12)}  load ${roundLoads.join('; ')}`,
   );
 }
 

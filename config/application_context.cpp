@@ -11,7 +11,7 @@ namespace {
 
 constexpr Identity identity = {
     .product_name = "quirewise",
-    .version = "0.1.1",
+    .version = QW_PROJECT_VERSION,  // project()'s VERSION in the top-level CMakeLists.txt
     .identifier = "com.halvorn.quirewise",
     .description = "Software copyright source extractor",
     .package_name = "quirewise",

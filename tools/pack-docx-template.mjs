@@ -1,7 +1,6 @@
 // Packs the Word template's readable parts (web/writers/docx-template-parts.js) into the
-// base64 archive that the writer decodes. The front-end build puts the result in the
-// bundle in place of web/writers/docx-template-packed.js; run from the sources, that
-// module calls the same function.
+// base64 archive that the writer decodes; generate-web-modules.mjs writes the result
+// into web/generated/, where the writers import it.
 import JSZip from 'jszip';
 import { templateParts } from '../web/writers/docx-template-parts.js';
 
@@ -19,9 +18,4 @@ export async function packTemplateBase64() {
     compressionOptions: { level: 9 },
   });
   return Buffer.from(bytes).toString('base64');
-}
-
-/** The module that stands in the bundle for docx-template-packed.js. */
-export async function packedTemplateModule() {
-  return `export const TEMPLATE_BASE64 = ${JSON.stringify(await packTemplateBase64())};\n`;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The C++ bodies of listing and reading against another build's (the branch point, say),
 # in interleaved rounds, the builds' order alternating by round: medians of each, their
-# ratio (this build over the other), and the load average at the start of each round.
+# ratio (this build over the other), and the load averages at the start of each round.
 # Usage: bash bench/host-files/before-after.sh TREE OTHER_HOST_FILES_BENCH [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -23,7 +23,7 @@ figures() {
 results=$(mktemp)
 loads=()
 for round in $(seq "$rounds"); do
-  loads+=("$(cut -d' ' -f1 /proc/loadavg)")
+  loads+=("$(cut -d' ' -f1-3 /proc/loadavg)")
   if [ $((round % 2)) -eq 1 ]; then order="now other"; else order="other now"; fi
   for build in $order; do
     binary=$now
@@ -33,14 +33,9 @@ for round in $(seq "$rounds"); do
 done
 
 echo "tree: $tree, medians of $rounds interleaved rounds"
-echo "load average (1 min) at the start of each round: ${loads[*]}"
-awk '
+echo "load average (1, 5, 15 min) at the start of each round: $(printf '%s; ' "${loads[@]}" | sed 's/; $//')"
+awk -f bench/lib/median.awk -f <(echo '
   { values[$1 " " $2] = values[$1 " " $2] " " $3 }
-  function median(list,   n, v, i, j, t) {
-    n = split(list, v, " ")
-    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
-    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-  }
   END {
     split("list small big", what, " ")
     split("list_project_files+reply|read_project_file+reply, every small file|read_project_file+reply, the 5 MiB file", name, "|")
@@ -48,5 +43,5 @@ awk '
       a = median(values["now " what[k]]); b = median(values["other " what[k]])
       printf "%-48s now %.3f s   other %.3f s   now/other %.2f\n", name[k], a, b, a / b
     }
-  }' "$results"
+  }') "$results"
 rm -f "$results"

@@ -7,6 +7,7 @@
 //   host_files_bench list DIR RUNS               list_project_files and its reply
 //   host_files_bench read DIR RUNS               read_project_file of every listed file,
 //                                                and of the 5 MiB file, with their replies
+// Each time is the median of the runs (for an even count, the mean of the middle two).
 #include <fcntl.h>
 #include <jsc/jsc.h>
 #include <sys/stat.h>
@@ -30,6 +31,12 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // A reply's value made and let go of, as the bridge makes it for every reply.
@@ -67,7 +74,7 @@ int make_tree(const std::string& root, int thousands) {
 }
 
 int list(JSCContext* context, const std::string& root, int runs) {
-  double best = 1e9;
+  std::vector<double> times;
   std::size_t files = 0, text = 0;
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
@@ -77,17 +84,17 @@ int list(JSCContext* context, const std::string& root, int runs) {
     const std::string json = qw::write_project_listing_json(listing.value());
     make_reply_string(context, json);
     text = json.size();
-    best = std::min(best, seconds_since(start));
+    times.push_back(seconds_since(start));
   }
-  std::printf("list_project_files+reply  %zu files  best of %d  %.3f s  (%.1f MB of JSON)\n", files, runs, best,
-              text / 1e6);
+  std::printf("list_project_files+reply  %zu files  median of %d  %.3f s  (%.1f MB of JSON)\n", files, runs,
+              median(times), text / 1e6);
   return 0;
 }
 
 int read(JSCContext* context, const std::string& root, int runs) {
   auto listing = qw::list_project_files(root);
   if (!listing.ok()) return 1;
-  double best_small = 1e9, best_big = 1e9;
+  std::vector<double> small_times, big_times;
   std::size_t small_bytes = 0, big_bytes = 0;
   for (int i = 0; i < runs; ++i) {
     auto start = Clock::now();
@@ -99,19 +106,20 @@ int read(JSCContext* context, const std::string& root, int runs) {
       make_byte_reply(context, bytes.value());
       small_bytes += bytes.value().size();
     }
-    best_small = std::min(best_small, seconds_since(start));
+    small_times.push_back(seconds_since(start));
     start = Clock::now();
     auto big = qw::read_project_file(root, "big.txt");
     if (!big.ok()) return 1;
     big_bytes = big.value().size();
     make_byte_reply(context, big.value());
-    best_big = std::min(best_big, seconds_since(start));
+    big_times.push_back(seconds_since(start));
   }
+  const double small_s = median(small_times), big_s = median(big_times);
   const std::size_t count = listing.value().files.size() - 1;
-  std::printf("read_project_file+reply   %zu small files  %.3f s  %.0f files/s  %.1f MB/s\n", count, best_small,
-              count / best_small, small_bytes / best_small / 1e6);
-  std::printf("read_project_file+reply   one %.1f MiB file  %.4f s  %.1f MB/s\n", big_bytes / 1048576.0, best_big,
-              big_bytes / best_big / 1e6);
+  std::printf("read_project_file+reply   %zu small files  %.3f s  %.0f files/s  %.1f MB/s\n", count, small_s,
+              count / small_s, small_bytes / small_s / 1e6);
+  std::printf("read_project_file+reply   one %.1f MiB file  %.4f s  %.1f MB/s\n", big_bytes / 1048576.0, big_s,
+              big_bytes / big_s / 1e6);
   return 0;
 }
 

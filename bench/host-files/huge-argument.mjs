@@ -5,21 +5,16 @@
 //   dbus-run-session -- xvfb-run -a node bench/host-files/huge-argument.mjs \
 //     [--rounds N] [--before OTHER_AUTOMATION_BINARY]
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 
-import { automationBinary, startApp } from '../../tests/e2e/harness.js';
-import { descendantPids, residentMiB, resetPeak } from '../process-memory.mjs';
+import { automationBinary } from '../../tests/e2e/harness.js';
+import { openBuild } from '../lib/builds.mjs';
+import { residentMiB, resetPeak } from '../lib/processes.mjs';
+import { inRoundOrder, loads, median, roundLoadsLine } from '../lib/rounds.mjs';
 
 const { values: options } = parseArgs({ options: { rounds: { type: 'string', default: '5' }, before: { type: 'string' } } });
-
-async function startBuild(label, binary) {
-  const before = new Set(descendantPids('quirewise-autom'));
-  const app = await startApp({ binary, scriptTimeoutMs: 600000 });
-  const [host] = descendantPids('quirewise-autom').filter((pid) => !before.has(pid));
-  return { label, app, host };
-}
 
 // In the page: the string made first, then only the call timed.
 async function hugeCall(root) {
@@ -32,38 +27,31 @@ async function hugeCall(root) {
   return { ms: performance.now() - start, outcome };
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-
 const base = mkdtempSync(join(tmpdir(), 'qw-huge-argument-'));
 const targets = [];
 try {
   writeFileSync(join(base, 'a'), 'a\n');
-  targets.push(await startBuild('now', automationBinary));
-  if (options.before) targets.push(await startBuild('before', options.before));
+  targets.push(await openBuild('now', automationBinary, { scriptTimeoutMs: 600000 }));
+  if (options.before) targets.push(await openBuild('before', options.before, { scriptTimeoutMs: 600000 }));
   const figures = new Map(targets.map((target) => [target.label, { ms: [], peak: [] }]));
-  const loads = [];
+  const roundLoads = [];
   const outcomes = new Map();
   for (let round = 0; round < Number(options.rounds); round += 1) {
-    loads.push(loadavg()[0].toFixed(1));
-    const order = round % 2 ? [...targets].reverse() : targets;
-    for (const target of order) {
-      resetPeak(target.host);
+    roundLoads.push(loads());
+    for (const target of inRoundOrder(targets, round)) {
+      resetPeak(target.hostProcess);
       const { ms, outcome } = await target.app.run(hugeCall, base);
       figures.get(target.label).ms.push(ms);
-      figures.get(target.label).peak.push(residentMiB(target.host).peak);
+      figures.get(target.label).peak.push(residentMiB(target.hostProcess).peak);
       outcomes.set(target.label, outcome);
     }
   }
-  console.log(`load average (1 min) at the start of each round: ${loads.join(', ')}`);
+  console.log(roundLoadsLine(roundLoads));
   for (const target of targets) {
     const { ms, peak } = figures.get(target.label);
     console.log(
       `${target.label}: refusal after ${(median(ms) / 1000).toFixed(2)} s (median of ${ms.length}), host peak ` +
-        `${median(peak).toFixed(0)} MiB (${residentMiB(target.host).now.toFixed(0)} MiB after): ${outcomes.get(target.label)}`,
+        `${median(peak).toFixed(0)} MiB (${residentMiB(target.hostProcess).now.toFixed(0)} MiB after): ${outcomes.get(target.label)}`,
     );
   }
 } finally {

@@ -6,13 +6,15 @@
 // medians over the rounds, each round with its load average.
 //   dbus-run-session -- xvfb-run -a node bench/host-files/main-thread-cpu.mjs \
 //     [--rounds N] [--files N] [--before OTHER_AUTOMATION_BINARY]
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 
-import { automationBinary, startApp } from '../../tests/e2e/harness.js';
-import { descendantPids } from '../process-memory.mjs';
+import { automationBinary } from '../../tests/e2e/harness.js';
+import { openBuild } from '../lib/builds.mjs';
+import { mainThreadCpuNs } from '../lib/processes.mjs';
+import { inRoundOrder, loads, median, roundLoadsLine } from '../lib/rounds.mjs';
 
 const { values: options } = parseArgs({
   options: { rounds: { type: 'string', default: '7' }, files: { type: 'string', default: '5000' }, before: { type: 'string' } },
@@ -26,16 +28,6 @@ function makeTree(base, count) {
     writeFileSync(join(dir, `f${i}.c`), `int f${i}(void) { return ${i}; }\n`.repeat(20));
   }
   return root;
-}
-
-// Nanoseconds the thread has spent on a CPU.
-const cpuNs = (pid) => Number(readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').split(' ')[0]);
-
-async function startBuild(label, binary) {
-  const before = new Set(descendantPids('quirewise-autom'));
-  const app = await startApp({ binary, scriptTimeoutMs: 600000 });
-  const [host] = descendantPids('quirewise-autom').filter((pid) => !before.has(pid));
-  return { label, app, host };
 }
 
 // In the page: the listing once, kept for the rounds.
@@ -62,37 +54,30 @@ async function readAllInPage(root) {
   return bytes;
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-
 const base = mkdtempSync(join(tmpdir(), 'qw-main-thread-'));
 const targets = [];
 try {
   const root = makeTree(base, Number(options.files));
-  targets.push(await startBuild('now', automationBinary));
-  if (options.before) targets.push(await startBuild('before', options.before));
+  targets.push(await openBuild('now', automationBinary, { scriptTimeoutMs: 600000 }));
+  if (options.before) targets.push(await openBuild('before', options.before, { scriptTimeoutMs: 600000 }));
   for (const target of targets) target.files = await target.app.run(listInPage, root);
   const figures = new Map(targets.map((target) => [target.label, { cpu: [], wall: [] }]));
-  const loads = [];
+  const roundLoads = [];
   for (let round = 0; round < Number(options.rounds); round += 1) {
-    const order = round % 2 === 0 ? targets : [...targets].reverse();
-    for (const target of order) {
-      const cpu = cpuNs(target.host);
+    roundLoads.push(loads());
+    for (const target of inRoundOrder(targets, round)) {
+      const cpu = mainThreadCpuNs(target.hostProcess);
       const started = performance.now();
       target.bytes = await target.app.run(readAllInPage, root);
       const wall = performance.now() - started;
-      figures.get(target.label).cpu.push((cpuNs(target.host) - cpu) / 1000 / target.files);
+      figures.get(target.label).cpu.push((mainThreadCpuNs(target.hostProcess) - cpu) / 1000 / target.files);
       figures.get(target.label).wall.push(wall);
     }
-    loads.push(loadavg()[0]);
-    process.stderr.write(`round ${round + 1}: load ${loadavg()[0].toFixed(2)}\n`);
+    process.stderr.write(`round ${round + 1} of ${options.rounds} done\n`);
   }
   const { files, bytes } = targets[0];
   console.log(`${files} files of ${Math.round(bytes / files)} bytes on average, 64 reads in flight, medians of ${options.rounds} interleaved rounds`);
-  console.log(`load average (1 min) after each round: ${loads.map((load) => load.toFixed(2)).join(' ')}`);
+  console.log(roundLoadsLine(roundLoads));
   for (const target of targets) {
     const { cpu, wall } = figures.get(target.label);
     console.log(

@@ -1,18 +1,21 @@
 // The listing and reading commands as the page sees them, through the bridge: the
-// listing's JSON reply parsed, a file's reply turned into its bytes. Then the host's
+// listing's JSON reply parsed, a file's reply turned into its bytes, each the median of
+// three runs, with the load averages at the start. Then the host's
 // resident memory around three listings of the tree: 1 s after each, and 10 s after,
 // by when JavaScriptCore has collected the reply's string in the host.
 //   xvfb-run -a node bench/host-files/page-read.mjs TREE [AUTOMATION_BINARY]
-import { automationBinary, startApp } from '../../tests/e2e/harness.js';
-import { descendantPids, residentMiB, resetPeak } from '../process-memory.mjs';
+import { automationBinary } from '../../tests/e2e/harness.js';
+import { openBuild } from '../lib/builds.mjs';
+import { residentMiB, resetPeak } from '../lib/processes.mjs';
+import { loads, median } from '../lib/rounds.mjs';
 
 const tree = process.argv[2];
 const binary = process.argv[3] ?? automationBinary;
 const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-const app = await startApp({ binary, scriptTimeoutMs: 600000 });
+const { app, hostProcess: host } = await openBuild('page', binary, { scriptTimeoutMs: 600000 });
 try {
-  const [host] = descendantPids('quirewise-autom');
+  console.log(`load average (1, 5, 15 min) at the start: ${loads()}`);
   const memory = [];
   await wait(1000);
   memory.push({ when: 'started', soon: residentMiB(host).now });
@@ -25,26 +28,26 @@ try {
     memory.push({ when: `listing ${round} (${files} files)`, peak: soon.peak, soon: soon.now, later: residentMiB(host).now });
   }
 
-  const figures = await app.run(async (root) => {
+  const timed = await app.run(async (root) => {
     const invoke = window.quirewiseHost.invoke;
-    const best = async (runs, fn) => {
-      let fastest = Infinity;
+    const runs = async (count, fn) => {
+      const ms = [];
       let value;
-      for (let i = 0; i < runs; i += 1) {
+      for (let i = 0; i < count; i += 1) {
         const start = performance.now();
         value = await fn();
-        fastest = Math.min(fastest, performance.now() - start);
+        ms.push(performance.now() - start);
       }
-      return { ms: fastest, value };
+      return { ms, value };
     };
-    const listed = await best(3, () => invoke('list_project_files', { root }));
+    const listed = await runs(3, () => invoke('list_project_files', { root }));
     const small = listed.value.files.filter((f) => f.path !== 'big.txt').slice(0, 5000);
-    const reads = await best(3, async () => {
+    const reads = await runs(3, async () => {
       let bytes = 0;
       for (const file of small) bytes += (await invoke('read_project_file', { root, path: file.path })).length;
       return bytes;
     });
-    const big = await best(3, async () => (await invoke('read_project_file', { root, path: 'big.txt' })).length);
+    const big = await runs(3, async () => (await invoke('read_project_file', { root, path: 'big.txt' })).length);
     return {
       files: listed.value.files.length,
       listMs: listed.ms,
@@ -55,7 +58,7 @@ try {
       bigMs: big.ms,
     };
   }, tree);
-  const f = figures;
+  const f = { ...timed, listMs: median(timed.listMs), smallMs: median(timed.smallMs), bigMs: median(timed.bigMs) };
   console.log(`page: list_project_files        ${f.files} files  ${(f.listMs / 1000).toFixed(3)} s (reply parsed)`);
   console.log(
     `page: read_project_file          ${f.smallCount} small files  ${(f.smallMs / 1000).toFixed(3)} s  ` +

@@ -7,17 +7,20 @@
 //   dbus-run-session -- xvfb-run -a node bench/pdf-export/run.mjs \
 //     [--rounds N] [--before OTHER_AUTOMATION_BINARY]
 //
-// With --before, a second build (the branch point, say) runs in the same rounds, the
-// builds' order swapped every round, so that a machine busy with other work slows both
-// alike; the figures are medians over the rounds, with the load average of each round.
+// Options: --rounds N (default 7); --before OTHER_AUTOMATION_BINARY, a second build (the
+// branch point, say) that runs in the same rounds, the builds' order swapped every round,
+// so that a machine busy with other work slows both alike. The figures are medians over
+// the rounds, with the load averages each round began at.
 
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { automationBinary } from '../../tests/e2e/harness.js';
-import { median, openBuild, timedRoad } from '../road-driver.mjs';
+import { openBuild } from '../lib/builds.mjs';
+import { timedRoad } from '../lib/road.mjs';
+import { inRoundOrder, loads, median, roundLoadsLine } from '../lib/rounds.mjs';
 
 const FILES = 20;
 const LINES_PER_FILE = 200;
@@ -61,22 +64,20 @@ async function main() {
     targets.push(await openBuild('now', automationBinary, { scriptTimeoutMs: 600000 }));
     if (options.before) targets.push(await openBuild('before', options.before, { scriptTimeoutMs: 600000 }));
     const runs = new Map();
-    const loads = [];
+    const roundLoads = [];
     for (let round = 0; round < rounds; round += 1) {
-      const startLoad = loadavg()[0];
-      const order = round % 2 === 0 ? targets : [...targets].reverse();
+      roundLoads.push(loads());
       for (const [name, root] of Object.entries(roots)) {
-        for (const target of order) {
+        for (const target of inRoundOrder(targets, round)) {
           const key = `${name} ${target.label}`;
           if (!runs.has(key)) runs.set(key, []);
           runs.get(key).push(await exportAndCheck(target, root));
         }
       }
-      loads.push([startLoad, loadavg()[0]]);
       process.stderr.write(`round ${round + 1} of ${rounds} done\n`);
     }
     console.log(`3000 lines of ${FILES * LINES_PER_FILE} kept; medians of ${rounds} interleaved rounds`);
-    console.log(`load average (1 min) at the start and end of each round: ${loads.map(([a, b]) => `${a.toFixed(1)}–${b.toFixed(1)}`).join(', ')}\n`);
+    console.log(`${roundLoadsLine(roundLoads)}\n`);
     console.log('listing   build    pages   whole road   writing half   host command   file size   road now/before   writing now/before');
     for (const name of Object.keys(roots)) {
       const nowOf = (key) => median(runs.get(`${name} now`).map((run) => run[key]));

@@ -3,7 +3,11 @@
 // the Word package; and the extraction against its reads and its engine work apart.
 // Runs under Node over the disk and in the web view over the bridge.
 
-import { admitFile, LineSelector, paginate, runExtraction, scanProject } from '../../web/engine/index.js';
+import { admitFile } from '../../web/engine/decoding.js';
+import { paginate } from '../../web/engine/layout.js';
+import { runExtraction } from '../../web/engine/pipeline.js';
+import { scanProject } from '../../web/engine/scan.js';
+import { LineSelector } from '../../web/engine/selection.js';
 import { detectLanguage } from '../../web/engine/languages.js';
 import { stripComments } from '../../web/engine/stripper.js';
 import { generateDocx } from '../../web/writers/index.js';

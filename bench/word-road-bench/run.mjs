@@ -1,3 +1,19 @@
+// The user's Word and PDF roads in the real window over trees of every size, against
+// cloc on the same trees: each round runs, tree by tree, cloc and then every build's two
+// roads (the builds' order swapped every round), then a fresh window's first road on
+// two trees. After the rounds: the web process's peak from an idle start, the system
+// calls it makes per file, and the extraction split into its reads and its engine work.
+// bench/README.md says how to read the tables.
+//
+//   bash bench/word-road-bench/run.sh [options]    (a session bus and a virtual display)
+//
+// Options:
+//   --rounds N         the interleaved rounds (default 5)
+//   --before BINARY    another automation build (the branch point, say), run in the same
+//                      rounds as "before"
+//   --trees LIST       comma-separated, of headers, 2000, 20000, 200000, repo (default all)
+//   --keep             leave the trees in their temporary folder and print where
+//   --rounds-only      stop after the rounds and the idle-start peaks
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -6,11 +22,12 @@ import { parseArgs } from 'node:util';
 import { build } from 'esbuild';
 import { fileURLToPath } from 'node:url';
 import { automationBinary } from '../../tests/e2e/harness.js';
-import { packedTemplatePlugin } from '../../tools/build-web.mjs';
+import { generateWebModules } from '../../tools/generate-web-modules.mjs';
 import { createFsProjectSource } from '../../tests/support/fs-project-source.js';
-import { residentMiB, resetPeak } from '../process-memory.mjs';
-import { countersBetween, countSystemCalls, processCounters } from '../process-counters.mjs';
-import { loads, median, openBuild, seconds as s, timedRoad } from '../road-driver.mjs';
+import { openBuild } from '../lib/builds.mjs';
+import { countersBetween, countSystemCalls, processCounters, residentMiB, resetPeak } from '../lib/processes.mjs';
+import { timedRoad } from '../lib/road.mjs';
+import { inRoundOrder, loads, median, roundLoadsLine, seconds as s } from '../lib/rounds.mjs';
 import { clocAgainstRecord } from './cloc-record.mjs';
 import { timePhases } from './phases.js';
 import { buildTrees, treeNames } from './trees.mjs';
@@ -41,6 +58,7 @@ function timeCloc(dir) {
 // project source: `entry` names the function of phases.js to run.
 async function pagePhasesScript(entry) {
   const here = fileURLToPath(new URL('.', import.meta.url));
+  await generateWebModules();
   const bundled = await build({
     stdin: {
       contents: `import { ${entry} } from './phases.js';
@@ -50,8 +68,6 @@ globalThis.qwPhases = (root) => ${entry}(createProjectSource(root));`,
     },
     bundle: true,
     format: 'iife',
-    // The page's own bundle carries the Word template packed, not the code that packs it.
-    plugins: [packedTemplatePlugin],
     write: false,
     logLevel: 'warning',
   });
@@ -110,7 +126,7 @@ async function settledPeaks(targets, tree, rounds) {
   const started = loads();
   const peaks = new Map();
   for (let round = 0; round < rounds; round += 1) {
-    for (const target of round % 2 === 0 ? targets : [...targets].reverse()) {
+    for (const target of inRoundOrder(targets, round)) {
       if (!target.webProcess) continue;
       for (const format of ROADS) {
         await pause(SETTLE_MS);
@@ -207,7 +223,7 @@ async function reportSystemCalls(trees, targets, roadsEach = 3) {
   for (const tree of trees) {
     const counted = new Map(targets.map((target) => [target, []]));
     for (let road = 0; road < roadsEach; road += 1) {
-      for (const target of road % 2 === 0 ? targets : [...targets].reverse()) {
+      for (const target of inRoundOrder(targets, road)) {
         if (!target.webProcess) continue;
         const counting = await countSystemCalls(target.webProcess, COUNTED_CALLS);
         try {
@@ -293,9 +309,10 @@ async function main() {
     const clocMs = new Map(trees.map((tree) => [tree.root, []]));
     const roads = new Map();
     const firsts = new Map();
+    const roundLoads = [];
     for (let round = 0; round < rounds; round += 1) {
-      const startLoad = loads();
-      const order = round % 2 === 0 ? targets : [...targets].reverse();
+      roundLoads.push(loads());
+      const order = inRoundOrder(targets, round);
       for (const tree of trees) {
         clocMs.get(tree.root).push(timeCloc(tree.root));
         for (const target of order) {
@@ -309,9 +326,9 @@ async function main() {
           }
         }
       }
-      console.log(`round ${round + 1} of ${rounds}: load average (1, 5, 15 min) ${startLoad} at its start, ${loads()} at its end`);
+      process.stderr.write(`round ${round + 1} of ${rounds} done\n`);
     }
-    console.log('');
+    console.log(`${roundLoadsLine(roundLoads)}\n`);
     if (rounds > 0) reportRoads(trees, targets, clocMs, roads, rounds);
     if (firsts.size > 0) reportFirstRoads(trees, targets, clocMs, roads, firsts);
     const big = trees.find((tree) => tree.key === 'headers');

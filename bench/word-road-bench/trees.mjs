@@ -23,7 +23,8 @@ function measure(root) {
   return { bytes, files };
 }
 
-// About 30 lines and 800 bytes: code, line and block comments, blank lines.
+// 25 lines of 600 to 650 bytes (more as the number grows): code, line and block
+// comments, blank lines.
 function smallCFile(n) {
   return `/*
  * Module ${n}: part of a generated project.

@@ -9,7 +9,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 
-import { fitLine, lineUnits, runExtraction } from '../../web/engine/index.js';
+import { fitLine, lineUnits } from '../../web/engine/layout.js';
+import { runExtraction } from '../../web/engine/pipeline.js';
 import { headerText, shownHeaderText } from '../../web/writers/index.js';
 import { createFsProjectSource } from '../support/fs-project-source.js';
 import { inkBands } from '../support/pdf-ink.js';
@@ -442,19 +443,47 @@ describe('PDF export', () => {
     );
   });
 
+  // In the page: notes the delay of every timer that fires and counts the animation
+  // frames that run, until qwStopWatchingWaits() puts the window's own functions back.
+  function watchPageWaits() {
+    const { setTimeout: setTimer, requestAnimationFrame: requestFrame } = window;
+    const waits = { timers: [], frames: 0 };
+    window.setTimeout = (callback, ms = 0, ...rest) =>
+      setTimer((...args) => {
+        waits.timers.push(ms);
+        callback(...args);
+      }, ms, ...rest);
+    window.requestAnimationFrame = (callback) =>
+      requestFrame((time) => {
+        waits.frames += 1;
+        callback(time);
+      });
+    globalThis.qwStopWatchingWaits = () => {
+      Object.assign(window, { setTimeout: setTimer, requestAnimationFrame: requestFrame });
+      return waits;
+    };
+  }
+
   test('a PDF run finishes while the window is minimised and draws nothing', async () => {
     const project = path.join(work, 'minimised');
     writeProject(project, { 'main.c': numbered(80, (i) => `int value_${i} = ${i};`) });
     const window = await windowId();
     await run('xdotool', ['windowunmap', '--sync', window]);
+    let waits;
     try {
       assert.equal(await app.run(() => document.visibilityState), 'hidden');
+      await app.run(watchPageWaits);
       const outcome = await app.run(runInWindow, { directory: project, format: 'pdf' });
       assert.deepEqual(outcome.final[0], ['success', `已保存：${path.join(realpathSync(project), 'code.pdf')}`]);
     } finally {
+      waits = await app.run(() => globalThis.qwStopWatchingWaits());
       await run('xdotool', ['windowmap', '--sync', window]);
     }
     assert.equal(pdfInfo(path.join(project, 'code.pdf')).pages, 2);
+    // No frame came, so the wait for the PDF step's picture ended on its own limit, and
+    // that limit is short: no timer the run waited out was longer than a second.
+    assert.equal(waits.frames, 0, 'animation frames ran in the minimised window');
+    assert.ok(waits.timers.length > 0 && Math.max(...waits.timers) <= 1000, `timers waited out: ${waits.timers}`);
   });
 
   test('the code font fits the layout unit, even where a Courier-metric face is installed', async () => {

@@ -2,7 +2,7 @@
 // of word/document.xml: just before, at and after the ends of the zip library's
 // 16,384-unit chunks, where a split surrogate pair would break the part.
 
-import { fitLine, paginate } from '../../web/engine/index.js';
+import { fitLine, paginate } from '../../web/engine/layout.js';
 import { buildDocumentXml, loadTemplate } from '../../web/writers/index.js';
 
 const chunkUnits = 16384;

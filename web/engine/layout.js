@@ -1,5 +1,7 @@
 // Display width of text, font fitting for the A4 text width, and cutting lines into pages.
 
+import { loneMarkRanges, wideRanges } from '../generated/face-widths.js';
+
 export const fontSizesPt = Object.freeze([8, 7.5, 7, 6.5]);
 export const smallestFontSizePt = 6.5;
 export const textWidthPt = 415.3;
@@ -170,19 +172,64 @@ const widestPageNumber = 99999;
 // The header line has no safety share, so it is measured closer than the code, in
 // twentieths of an em. Only printable ASCII is drawn narrow (within the layout's 0.55
 // em) by every font the two outputs use for the header; any other character, letters
-// of other scripts included, can take a full em or more in the face that draws it
-// (Cyrillic and box drawing in the CJK monospace face, Hebrew and Arabic in a fallback
-// face), and pictographs up to twice that. Zero-width format characters take nothing.
+// of other scripts included, can take a full em in the face that draws it (Cyrillic and
+// box drawing in the CJK monospace face, Hebrew and Arabic in a fallback face), and
+// pictographs up to twice that. Zero-width format characters take nothing. A character
+// that the installed faces draw wider still (a three-em dash, an Arabic ligature, a
+// Tamil two-part vowel) counts what they draw.
 const HEADER_NARROW = Math.round(charWidthRatio * 20);
 const HEADER_FULL = 20;
 const HEADER_PICTOGRAPH = 40;
 const isZeroWidthFormat = (code) => (code >= 0x200b && code <= 0x200f) || (code >= 0x2060 && code <= 0x2064);
 const isPictograph = (code) =>
   (code >= 0x2600 && code <= 0x27bf) || (code >= 0x2b00 && code <= 0x2bff) || (code >= 0x1f000 && code <= 0x1faff);
-function headerCharWidth(code) {
+
+function classWidth(code) {
   if (code >= 0x20 && code < 0x7f) return HEADER_NARROW;
   if (charUnits(code) === 0 || isZeroWidthFormat(code)) return 0;
   return isPictograph(code) ? HEADER_PICTOGRAPH : HEADER_FULL;
+}
+
+// Every width by code point, the faces' wider ones in: a byte each for the BMP, looked
+// up once per character of every line the Word writer measures; a map beyond it.
+const widthsInBmp = new Uint8Array(0x10000).map((_, code) => classWidth(code));
+const wideBeyondBmp = new Map();
+for (const [first, last, width] of wideRanges) {
+  for (let code = first; code <= last; code += 1) {
+    if (code >= 0x10000) wideBeyondBmp.set(code, width);
+    else if (widthsInBmp[code] !== 0) widthsInBmp[code] = Math.max(widthsInBmp[code], width);
+  }
+}
+
+const headerCharWidth = (code) =>
+  code < 0x10000 ? widthsInBmp[code] : Math.max(classWidth(code), wideBeyondBmp.get(code) ?? 0);
+
+// Marks drawn wider with no letter before them (on a dotted circle), by code point.
+const loneWidthsInBmp = new Uint8Array(0x10000);
+for (const [first, last, width] of loneMarkRanges) {
+  for (let code = first; code <= Math.min(last, 0xffff); code += 1) loneWidthsInBmp[code] = width;
+}
+const LETTER_OR_MARK = /[\p{L}\p{M}]/u;
+
+// The widths of a text's characters in order. A mark stands alone where no letter or
+// attached mark of its own block (its script, for the Indic ones) comes right before it.
+function headerWidthsInOrder() {
+  let previous = -1;
+  let previousLone = false;
+  return (code) => {
+    const loneWidth = code < 0x10000 ? loneWidthsInBmp[code] : 0;
+    let lone = false;
+    if (loneWidth !== 0) {
+      lone =
+        previousLone ||
+        previous < 0 ||
+        previous >> 7 !== code >> 7 ||
+        !LETTER_OR_MARK.test(String.fromCodePoint(previous));
+    }
+    previous = code;
+    previousLone = lone;
+    return lone ? loneWidth : headerCharWidth(code);
+  };
 }
 
 const printableAsciiText = /^[\x20-\x7e]*$/;
@@ -191,7 +238,7 @@ const printableAsciiText = /^[\x20-\x7e]*$/;
 export function drawnWidthEm(text) {
   // Most code lines are printable ASCII alone, measured here without a walk.
   if (printableAsciiText.test(text)) return (text.length * HEADER_NARROW) / 20;
-  return widthOfText(text, headerCharWidth) / 20;
+  return widthOfText(text, headerWidthsInOrder()) / 20;
 }
 
 // Room for the header text in twentieths of an em: the text width, less the page number
@@ -216,8 +263,8 @@ function headerRoom(options) {
  */
 export function fitHeaderText(text, options) {
   const room = headerRoom(options);
-  if (widthOfText(text, headerCharWidth) <= room) return text;
-  return cutWithin(text, room - widthOfText(ellipsis, headerCharWidth), headerCharWidth, ellipsis);
+  if (widthOfText(text, headerWidthsInOrder()) <= room) return text;
+  return cutWithin(text, room - widthOfText(ellipsis, headerWidthsInOrder()), headerWidthsInOrder(), ellipsis);
 }
 
 // --- pages -------------------------------------------------------------------------

@@ -9,6 +9,7 @@ import { stripComments } from './stripper.js';
 import { LineSelector, createSummary, detachedLine } from './selection.js';
 import { paginate } from './layout.js';
 import { createReadAhead, defaultReadAhead } from './read-ahead.js';
+import { messageOf } from './failure-message.js';
 
 const CANCEL_MESSAGE = 'Extraction cancelled';
 
@@ -21,8 +22,6 @@ function cancelError() {
 function checkCancelled(signal) {
   if (signal?.aborted === true) throw cancelError();
 }
-
-const messageOf = (failure) => (failure instanceof Error ? failure.message : String(failure));
 
 // The options in force: defaults, then the settings file, then the caller's overrides,
 // with the additional ignore patterns appended rather than replacing the list.

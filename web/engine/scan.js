@@ -4,6 +4,7 @@ import ignore from "ignore";
 import { binaryExtensions, decodeUtf8Lenient } from "./decoding.js";
 import { comparePaths, dirName, isWithin, normalizePath } from "./paths.js";
 import { defaultOptions } from "./settings.js";
+import { messageOf } from "./failure-message.js";
 
 const writtenIgnorePatterns = [
   ".git/", ".gitignore", ".quirewise.json", ".github/", ".gitlab/", "node_modules/", "bower_components/",
@@ -95,10 +96,6 @@ function matcherOf(patternText) {
 
 function depthOf(dir) {
   return dir.split("/").filter((segment) => segment !== "").length;
-}
-
-function messageOf(error) {
-  return error instanceof Error ? error.message : String(error);
 }
 
 /**

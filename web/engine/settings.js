@@ -2,12 +2,13 @@
 
 import { decodeUtf8Lenient } from "./decoding.js";
 import { normalizePath } from "./paths.js";
+import { projectVersion } from "../generated/version.js";
 
 export const appName = "quirewise";
 
 /** @returns {string} */
 export function appVersion() {
-  return "0.1.1";
+  return projectVersion;
 }
 
 export const settingsFileName = ".quirewise.json";

@@ -4,7 +4,7 @@
 import { h, render } from 'preact';
 import { useReducer } from 'preact/hooks';
 import htm from 'htm';
-import { appName, appVersion } from '../engine/index.js';
+import { appName, appVersion } from '../engine/settings.js';
 import { formDefaults } from './form.js';
 import { takeInterruptedNotice } from './interrupted-run.js';
 import { startRun, browseProjectDirectory, openSavedLocation, summaryFigures } from './run.js';

@@ -5,6 +5,7 @@
 import { fileNameTooLong, fileNameTooLongText } from './file-name-length.js';
 import { buildOverrides, validateForm } from './form.js';
 import { refuseEmptySelection } from './pdf-export.js';
+import { messageOf } from '../engine/failure-message.js';
 
 export const runTexts = Object.freeze({
   missingDirectory: '请选择项目目录。',
@@ -18,10 +19,6 @@ export const runTexts = Object.freeze({
   openFailed: '打开目录失败：',
   defaultPdfTitle: 'quirewise',
 });
-
-function messageOf(failure) {
-  return failure instanceof Error ? failure.message : String(failure);
-}
 
 /** Runs `step` and names the step in front of any failure's message. */
 async function asStep(prefix, step) {

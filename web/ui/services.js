@@ -1,7 +1,7 @@
 // Everything the window calls outside itself, in one record: the engine, the writers
 // and the host commands. The window takes this record by default; tests hand it theirs.
 
-import { runExtraction } from '../engine/index.js';
+import { runExtraction } from '../engine/pipeline.js';
 import { buildPrintHtml, defaultDocumentName, generateDocx, headerText } from '../writers/index.js';
 import { createProjectSource, pickProjectDirectory, saveOutput, openOutputDirectory } from './bridge.js';
 import { exportPdf } from './pdf-export.js';

@@ -4,7 +4,7 @@
 // small project made up in memory (no host call, nothing saved, nothing printed), and
 // the user's first run finds them compiled.
 
-import { runExtraction } from '../engine/index.js';
+import { runExtraction } from '../engine/pipeline.js';
 import { generateDocx } from '../writers/index.js';
 import { buildMeasuredPrintHtml } from './services.js';
 
@@ -43,17 +43,21 @@ const header = { headerEnabled: true, softwareName: 'warm', softwareVersion: '1'
  * Runs the code of both roads over a made-up project, up to the document's bytes and the
  * print page's text: the print page is measured in the window (where there is one) but
  * never put into it, so a print of the user's own is never met. `signal` stops it at the
- * engine's next checkpoint, as a run of the user's own would stop it.
+ * engine's next checkpoint, as a run of the user's own would stop it. Resolves to what
+ * it made, `{ document, printHtml }` (`printHtml` null without a window), or to null when
+ * stopped or failed.
  */
 export async function warmUp({ fileCount = 600, signal } = {}) {
   try {
     const result = await runExtraction({ source: madeUpProject(fileCount), signal });
-    if (signal?.aborted) return;
-    await generateDocx(result.model, header);
-    if (globalThis.document) {
-      buildMeasuredPrintHtml(result.model, { title: header.softwareName, headerLeft: header.softwareName, pageNumberEnabled: true });
-    }
+    if (signal?.aborted) return null;
+    const document = await generateDocx(result.model, header);
+    const printHtml = globalThis.document
+      ? buildMeasuredPrintHtml(result.model, { title: header.softwareName, headerLeft: header.softwareName, pageNumberEnabled: true })
+      : null;
+    return { document, printHtml };
   } catch {
     // Only ever a head start: a failure here changes nothing for the runs that follow.
+    return null;
   }
 }

@@ -1,6 +1,6 @@
 // WordprocessingML text of the main document part and of the page header, plus the
 // rules shared with the print page and the window: the output file name, the header
-// text and tab expansion. Pure functions from values to text.
+// text, tab expansion and the text of a code line. Pure functions from values to text.
 
 import {
   drawnWidthEm,
@@ -12,6 +12,7 @@ import {
   textWidthPt,
   wordLinePitchTwips,
 } from '../engine/layout.js';
+import { pictographFace, pictographRanges } from '../generated/face-widths.js';
 
 const WORD_MAIN_NS = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
 const RELATIONSHIPS_NS =
@@ -74,6 +75,18 @@ export function filterXmlChars(text) {
   return out;
 }
 
+// Inside a line neither document draws a control character (C0, DEL or C1; a tab is
+// expanded before) or a code point that XML cannot carry: the Word document and the
+// print page leave out the same characters, so the PDF's text layer names none of them.
+const UNDRAWN = /[\p{Cc}\p{Cs}\ufffe\uffff]/u;
+const EVERY_UNDRAWN = new RegExp(UNDRAWN.source, 'gu');
+
+/** The text without the characters that neither document draws inside a line. */
+function dropUndrawnChars(text) {
+  const line = String(text);
+  return UNDRAWN.test(line) ? line.replace(EVERY_UNDRAWN, '') : line;
+}
+
 const XML_ENTITIES = [
   ['&', '&amp;'], // first, so the entities written below are not escaped again
   ['<', '&lt;'],
@@ -98,24 +111,81 @@ export function expandTabs(text, tabWidth = DEFAULT_TAB_WIDTH) {
   return line.split('\t').join(' '.repeat(tabWidth ?? DEFAULT_TAB_WIDTH));
 }
 
+/**
+ * A code line as both documents draw it: tabs expanded, undrawn characters left out,
+ * and cut to the layout's capacity (none when it is 0 or absent, or under "wrap").
+ * @param {string} line
+ * @param {{ capacityUnits?: number, tabWidth?: number, overflowStrategy?: string }} [options]
+ */
+export function codeLineText(line, options = {}) {
+  const text = dropUndrawnChars(expandTabs(line, options.tabWidth ?? DEFAULT_TAB_WIDTH));
+  const capacity = options.capacityUnits;
+  if (capacity == null || capacity === 0 || options.overflowStrategy === 'wrap') return text;
+  return fitLine(text, capacity, { strategy: 'truncate', tabWidth: DEFAULT_TAB_WIDTH }).line;
+}
+
 // --- paragraphs ------------------------------------------------------------------
 
-const buildRunProperties = (halfPoints, scalePercent) =>
-  '<w:rPr><w:rFonts w:ascii="Consolas" w:hAnsi="Consolas" w:eastAsia="宋体" w:cs="Consolas"/>' +
-  (scalePercent < 100 ? `<w:w w:val="${scalePercent}"/>` : '') +
-  `<w:sz w:val="${halfPoints}"/><w:szCs w:val="${halfPoints}"/></w:rPr>`;
+const CODE_FONTS = { ascii: 'Consolas', hAnsi: 'Consolas', eastAsia: '宋体', cs: 'Consolas' };
+const fontsOf = (face) => (face === null ? CODE_FONTS : { ascii: face, hAnsi: face, eastAsia: face, cs: face });
+
+const buildRunProperties = (halfPoints, scalePercent, face) => {
+  const fonts = fontsOf(face);
+  return (
+    `<w:rPr><w:rFonts w:ascii="${fonts.ascii}" w:hAnsi="${fonts.hAnsi}" w:eastAsia="${fonts.eastAsia}" w:cs="${fonts.cs}"/>` +
+    (scalePercent < 100 ? `<w:w w:val="${scalePercent}"/>` : '') +
+    `<w:sz w:val="${halfPoints}"/><w:szCs w:val="${halfPoints}"/></w:rPr>`
+  );
+};
 
 // A document has one size and few scales, but thousands of lines: each text is made once.
 const runPropertiesMade = new Map();
 
-function runProperties(halfPoints, scalePercent = 100) {
-  const key = `${halfPoints} ${scalePercent}`;
+function runProperties(halfPoints, scalePercent = 100, face = null) {
+  const key = `${halfPoints} ${scalePercent} ${face}`;
   let made = runPropertiesMade.get(key);
   if (made === undefined) {
-    made = buildRunProperties(halfPoints, scalePercent);
+    made = buildRunProperties(halfPoints, scalePercent, face);
     if (runPropertiesMade.size < 1024) runPropertiesMade.set(key, made);
   }
   return made;
+}
+
+// Pictographs that the code face lacks go to a monochrome face of their own: left to
+// itself, LibreOffice takes the colour face, whose bitmaps its PDF leaves blank. A
+// pictograph's run takes the joiners, selectors, skin tones and tags of its sequence.
+const escapedCodePoint = (code) => `\\u{${code.toString(16)}}`;
+const pictographClass = pictographRanges.map(([first, last]) => `${escapedCodePoint(first)}-${escapedCodePoint(last)}`).join('');
+const handsPictographs = pictographFace !== null && pictographClass !== '';
+const HAS_PICTOGRAPH = handsPictographs ? new RegExp(`[${pictographClass}]`, 'u') : null;
+const PICTOGRAPH_RUN = handsPictographs
+  ? new RegExp(`[${pictographClass}][${pictographClass}\\u200d\\ufe0e\\ufe0f\\u{1f3fb}-\\u{1f3ff}\\u{e0020}-\\u{e007f}]*`, 'gu')
+  : null;
+const inCodeFaceAlone = (text) => !handsPictographs || !HAS_PICTOGRAPH.test(text);
+
+/** The runs of one text, each as [text, face]: null for the code face, else the pictograph face. */
+export function faceRuns(text) {
+  if (inCodeFaceAlone(text)) return [[text, null]];
+  const runs = [];
+  let at = 0;
+  for (const match of text.matchAll(PICTOGRAPH_RUN)) {
+    if (match.index > at) runs.push([text.slice(at, match.index), null]);
+    runs.push([match[0], pictographFace]);
+    at = match.index + match[0].length;
+  }
+  if (at < text.length) runs.push([text.slice(at), null]);
+  return runs;
+}
+
+const textRun = (text, rPr) => `<w:r>${rPr}<w:t xml:space="preserve">${escapeXml(text)}</w:t></w:r>`;
+
+// The w:r elements of a text, each with the run properties of its face.
+function textRuns(text, halfPoints, scalePercent = 100) {
+  // Nearly every line is drawn in the code face alone: one run, made without a list.
+  if (inCodeFaceAlone(text)) return textRun(text, runProperties(halfPoints, scalePercent));
+  return faceRuns(text)
+    .map(([part, face]) => textRun(part, runProperties(halfPoints, scalePercent, face)))
+    .join('');
 }
 
 // The layout counts letters of most scripts, box drawing, arrows, dashes and dots one
@@ -134,18 +204,12 @@ const PAGE_BREAK_RUN = '<w:r><w:br w:type="page"/></w:r>';
 export function buildParagraph(line, options = {}) {
   const fontSizePt = options.fontSizePt ?? DEFAULT_FONT_SIZE_PT;
   const halfPoints = Math.floor(fontSizePt * 2 + 0.5);
-  const tabWidth = options.tabWidth ?? DEFAULT_TAB_WIDTH;
-  let text = filterXmlChars(expandTabs(line, tabWidth));
-  const capacity = options.capacityUnits;
-  if (capacity != null && capacity !== 0 && options.overflowStrategy !== 'wrap') {
-    text = fitLine(text, capacity, { strategy: 'truncate', tabWidth: DEFAULT_TAB_WIDTH }).line;
-  }
+  const text = codeLineText(line, options);
   const rPr = runProperties(halfPoints);
-  const textRPr = runProperties(halfPoints, characterScalePercent(text, halfPoints / 2));
   return (
     '<w:p><w:pPr><w:widowControl w:val="0"/>' +
     `<w:spacing w:before="0" w:after="0" w:line="${options.linePitchTwips ?? fullLinePitchTwips}" w:lineRule="exact"/>` +
-    `${rPr}</w:pPr><w:r>${textRPr}<w:t xml:space="preserve">${escapeXml(text)}</w:t></w:r>` +
+    `${rPr}</w:pPr>${textRuns(text, halfPoints, characterScalePercent(text, halfPoints / 2))}` +
     `${options.pageBreakAfter ? PAGE_BREAK_RUN : ''}</w:p>`
   );
 }
@@ -210,9 +274,8 @@ export function headerText({ softwareName, softwareVersion, headerEnabled } = {}
 // A tab or line break pasted into a name would break the one header line (a tab jumps
 // to the page number's tab stop, a break starts a second line): each becomes one
 // space. Characters that XML cannot carry, and every other control character, are
-// drawn by neither output.
+// drawn by neither output, as in a code line.
 const HEADER_LINE_BREAKS = /\r\n|[\t\n\v\f\r\u0085\u2028\u2029]/g;
-const CONTROL_CHARS = /\p{Cc}/gu;
 
 /**
  * The header text as both outputs draw it on their one header line: breaks made
@@ -222,7 +285,7 @@ const CONTROL_CHARS = /\p{Cc}/gu;
  * @param {{ pageNumberEnabled?: boolean, pageCount?: number }} [options]
  */
 export function shownHeaderText(text, options) {
-  const oneLine = filterXmlChars(String(text).replace(HEADER_LINE_BREAKS, ' ')).replace(CONTROL_CHARS, '');
+  const oneLine = dropUndrawnChars(String(text).replace(HEADER_LINE_BREAKS, ' '));
   return fitHeaderText(oneLine, options);
 }
 
@@ -256,13 +319,12 @@ export function buildHeaderXml(settings) {
     { pageNumberEnabled: settings.pageNumberEnabled, pageCount: settings.pageCount },
   );
   const rPr = runProperties(HEADER_SIZE_HALF_POINTS);
-  const textRun =
-    text === '' ? '' : `<w:r>${rPr}<w:t xml:space="preserve">${escapeXml(text)}</w:t></w:r>`;
+  const nameRuns = text === '' ? '' : textRuns(text, HEADER_SIZE_HALF_POINTS);
   const pageRuns = settings.pageNumberEnabled ? pageNumberRuns(rPr) : '';
   return (
     '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' +
     `<w:hdr xmlns:w="${WORD_MAIN_NS}" xmlns:r="${RELATIONSHIPS_NS}"><w:p><w:pPr><w:tabs>` +
     `<w:tab w:val="right" w:pos="${HEADER_TAB_POS_TWIPS}"/></w:tabs></w:pPr>` +
-    `${textRun}${pageRuns}</w:p></w:hdr>`
+    `${nameRuns}${pageRuns}</w:p></w:hdr>`
   );
 }

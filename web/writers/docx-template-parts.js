@@ -1,6 +1,7 @@
 // The Word template: an A4 package whose text area holds 50 code lines of 312 twips.
 // Its parts are kept here as readable XML; the front-end build packs them into the
-// archive that the application ships (tools/pack-docx-template.mjs).
+// archive that the application ships (tools/pack-docx-template.mjs, run by
+// tools/generate-web-modules.mjs).
 
 const XML_DECLARATION = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n';
 

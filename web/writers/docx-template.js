@@ -1,8 +1,8 @@
 // The Word template as every export opens it: the packed archive, decoded and opened
-// afresh each time.
+// afresh each time. The archive is a build output (tools/generate-web-modules.mjs).
 
 import JSZip from 'jszip';
-import { TEMPLATE_BASE64 } from './docx-template-packed.js';
+import { TEMPLATE_BASE64 } from '../generated/docx-template-packed.js';
 
 /** Standard base64 (RFC 4648) to bytes. */
 export function decodeBase64(text) {

@@ -7,6 +7,7 @@ export {
   filterXmlChars,
   escapeXml,
   expandTabs,
+  codeLineText,
   buildParagraph,
   buildDocumentXml,
   headerText,

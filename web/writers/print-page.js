@@ -1,8 +1,8 @@
 // The print page: the page model as one HTML document of A4 page boxes, which the PDF
 // export puts into the running page for the host to print.
 
-import { fitLine, headerFontSizePt, longestPageLength, pageNumberGapMm } from '../engine/layout.js';
-import { expandTabs, headerText, shownHeaderText } from './docx-markup.js';
+import { headerFontSizePt, longestPageLength, pageNumberGapMm } from '../engine/layout.js';
+import { codeLineText, headerText, shownHeaderText } from './docx-markup.js';
 import { printLineWidths } from './print-line-widths.js';
 
 export const printFontStack =
@@ -64,12 +64,6 @@ function settleOptions(model, options) {
   };
 }
 
-function codeLineText(line, model, tabWidth) {
-  const text = expandTabs(line, tabWidth);
-  if (model.capacityUnits === 0) return text;
-  return fitLine(text, model.capacityUnits, { strategy: 'truncate', tabWidth }).line;
-}
-
 // The layout counts every character of a script at the same width, but the face that
 // draws it may be wider (Cyrillic, box drawing, arrows, Hebrew, pictographs): a text
 // that the page measures wider than its room is narrowed to fit it, and every other
@@ -107,7 +101,7 @@ function pageSection(page, lines, header, settled) {
 }
 
 function pageSections(model, settled) {
-  const texts = model.pages.map((page) => page.lines.map((line) => codeLineText(line, model, settled.tabWidth)));
+  const texts = model.pages.map((page) => page.lines.map((line) => codeLineText(line, { capacityUnits: model.capacityUnits, tabWidth: settled.tabWidth })));
   const lines = texts.flat();
   const widths = settled.measureTextWidths
     ? printLineWidths(lines, model.fontSizePt, textWidthPt, settled.measureTextWidths)

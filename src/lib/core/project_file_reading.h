@@ -3,43 +3,20 @@
 // the canonical project root; nothing outside the root is ever opened for reading.
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "core/canonical_path.h"
-#include "core/file_descriptor.h"
 #include "core/host_error.h"
-#include "core/root_containment.h"
 
 namespace qw {
 
 inline constexpr const char* outside_root_text = "Path is outside the project root: ";
-
-// `path` joined to the canonical root by name: "/" separates (a backslash is part of
-// a name), "." and empty components drop out, ".." removes the last name and never
-// climbs above "/", and an absolute `path` replaces the root.
-std::string join_project_path(std::string_view canonical_root, std::string_view path);
-
-inline constexpr std::uint64_t no_read_limit = std::numeric_limits<std::uint64_t>::max();
-
-// Reads to the end through `fd` into a buffer of the size fstat gave; a file that has
-// grown since is read on in chunks, up to one byte past `limit`: more bytes than `limit`
-// mean that the file is longer than that.
-Result<std::vector<std::uint8_t>> read_to_end(const FileDescriptor& fd, std::uint64_t expected_size,
-                                              std::uint64_t limit = no_read_limit);
 
 // `raw_path`, where given, names the file instead of `path` (a listing record's stored
 // bytes, for a name that is not UTF-8), and the texts of refusals quote it, each byte
 // that is not UTF-8 shown as U+FFFD.
 Result<std::vector<std::uint8_t>> read_project_file(const std::string& root, const std::string& path,
                                                     const std::optional<std::string>& raw_path = std::nullopt);
-
-// The same read below a root opened already: what read_project_file does once the root
-// is resolved, for callers that read many files of one root.
-Result<std::vector<std::uint8_t>> read_project_file_in(const OpenedCanonical& canonical_root, const std::string& path,
-                                                       const std::optional<std::string>& raw_path = std::nullopt);
 
 }  // namespace qw

@@ -3,7 +3,7 @@
 #include <future>
 #include <memory>
 
-#include "core/pdf_export.h"
+#include "posix/pdf_export.h"
 #include "linux/main_thread.h"
 #include "linux/print_queue.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/host_error.h"
-#include "core/private_folder.h"
+#include "posix/private_folder.h"
 #include "linux/host_window.h"
 
 namespace qw::linux_host {

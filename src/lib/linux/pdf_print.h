@@ -8,7 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include "core/host_error.h"
-#include "core/private_folder.h"
+#include "posix/private_folder.h"
 
 namespace qw::linux_host {
 

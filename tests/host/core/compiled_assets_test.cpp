@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "config/application_context.h"
@@ -133,7 +134,10 @@ TEST(ApplicationContext, HoldsTheOneMainWindow) {
   EXPECT_EQ(std::pair(window.min_width, window.min_height), std::pair(680.0, 600.0));
   EXPECT_TRUE(window.resizable);
   EXPECT_EQ(context.identity.identifier, "com.halvorn.quirewise");
-  EXPECT_EQ(context.package_version.patch, 1u);
+  EXPECT_EQ(context.identity.version, QW_PROJECT_VERSION);
+  const config::SemanticVersion project = config::parse_semantic_version(QW_PROJECT_VERSION);
+  EXPECT_EQ(std::tuple(context.package_version.major, context.package_version.minor, context.package_version.patch),
+            std::tuple(project.major, project.minor, project.patch));
   EXPECT_NE(find_asset(context.assets, window.page), nullptr);
   EXPECT_FALSE(context.window_icon_png.empty());
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/stand_in_program.h"
+#include "../posix/stand_in_program.h"
 #include "../core/test_tree.h"
 #include "file_manager_stub.h"
 

@@ -11,7 +11,7 @@
 
 #include "../core/test_tree.h"
 #include "spin_main_loop.h"
-#include "core/printed_file_check.h"
+#include "posix/printed_file_check.h"
 #include "linux/host_window.h"
 #include "linux/main_thread.h"
 #include "linux/pdf_export_command.h"

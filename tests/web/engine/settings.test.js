@@ -1,12 +1,13 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtemp, rm, truncate, writeFile } from "node:fs/promises";
+import { mkdtemp, readFile, rm, truncate, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import {
   ConfigError, appName, appVersion, defaultOptions, loadSettings, mergeOptions, parseSettings,
 } from "../../../web/engine/settings.js";
 import { createFsProjectSource } from "../../support/fs-project-source.js";
+import { projectVersion } from "../../../tools/project-version.mjs";
 
 const encoder = new TextEncoder();
 
@@ -44,9 +45,9 @@ function refusal(text) {
   assert.fail(`${text} was accepted`);
 }
 
-test("identity and defaults", () => {
+test("identity and defaults", async () => {
   assert.equal(appName, "quirewise");
-  assert.equal(appVersion(), "0.1.1");
+  assert.equal(appVersion(), await projectVersion());
   assert.deepEqual(Object.keys(defaultOptions), [
     "sourceRoot", "ignorePatterns", "filters", "linesToExtract", "linesPerPage", "selectionMode",
     "removeComments", "removeBlankLines", "includeUnknown", "encoding", "useGitignore",
@@ -60,6 +61,13 @@ test("identity and defaults", () => {
     headerEnabled: false, softwareName: "", softwareVersion: "", pageNumberEnabled: false,
   });
   assert.ok(Object.isFrozen(defaultOptions) && Object.isFrozen(defaultOptions.ignorePatterns));
+});
+
+test("npm's package and its lock carry the version that CMake's project() gives", async () => {
+  const read = async (name) => JSON.parse(await readFile(new URL(`../../../${name}`, import.meta.url), "utf8"));
+  const [version, npmPackage, lock] = await Promise.all([projectVersion(), read("package.json"), read("package-lock.json")]);
+  assert.match(version, /^\d+\.\d+\.\d+$/);
+  assert.deepEqual([npmPackage.version, lock.version, lock.packages[""].version], [version, version, version]);
 });
 
 test("settings values that are accepted", () => {

@@ -4,6 +4,7 @@ import { h, render } from 'preact';
 import { DesktopApp, mountApp } from '../../../web/ui/main-window.js';
 import { installPage, removePage, settle, typeInto, toggle } from './dom.js';
 import { fakeResult, fakeServices, held } from './fake-services.js';
+import { projectVersion } from '../../../tools/project-version.mjs';
 
 beforeEach(() => installPage());
 afterEach(async () => {
@@ -58,7 +59,7 @@ test('the window shows its texts in the element tree the style sheet relies on',
       ['div', 'desktop-actions', ['button', 'primary']]],
   ]);
   const texts = (selector) => qa(selector).map((el) => el.textContent);
-  assert.deepEqual(texts('h1, .desktop-header p'), ['quirewise', 'v0.1.1']);
+  assert.deepEqual(texts('h1, .desktop-header p'), ['quirewise', `v${await projectVersion()}`]);
   assert.deepEqual(texts('.desktop-row > label'), ['项目目录', '提取行数']);
   assert.deepEqual(texts('.desktop-hint, legend, .desktop-format-title'), [
     '每页 50 行，共计 60 页', '文件设置（强烈建议启用）', '导出格式',

@@ -162,7 +162,7 @@ test('a line that its faces could draw wider than the text width gets its run sc
     const [, markRPr, runRPr] = /<w:pPr>.*?(<w:rPr>.*?<\/w:rPr>)<\/w:pPr><w:r>(<w:rPr>.*?<\/w:rPr>)/.exec(xml);
     assert.deepEqual(textsOf(xml), [line], name);
     assert.equal(runRPr.match(/<w:w w:val="(\d+)"\/>/)?.[1] ?? null, scale === null ? null : String(scale), name);
-    if (scale !== null) assert.match(runRPr, /w:cs="Consolas"\/><w:w w:val="\d+"\/><w:sz /, name);
+    if (scale !== null) assert.match(runRPr, /w:cs="(?:Consolas|Symbola)"\/><w:w w:val="\d+"\/><w:sz /, name);
     assert.doesNotMatch(markRPr, /<w:w /, name);
   }
 });

@@ -8,9 +8,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
-import { fitHeaderText, fitLine, lineUnits, paginate } from '../../../web/engine/layout.js';
+import { fitHeaderText, lineUnits, paginate } from '../../../web/engine/layout.js';
 import { runExtraction } from '../../../web/engine/pipeline.js';
-import { expandTabs, filterXmlChars, generateDocx, headerText } from '../../../web/writers/index.js';
+import { codeLineText, generateDocx, headerText } from '../../../web/writers/index.js';
 import { createFsProjectSource } from '../../support/fs-project-source.js';
 import { inkBands } from '../../support/pdf-ink.js';
 
@@ -43,6 +43,7 @@ const HOSTILE_LINES = [
   ['<w:p>&amp; ]]> <![CDATA[ x', '<w:p>&amp; ]]> <![CDATA[ x'],
   ['"quoted" \'single\' a&&b<c>d', '"quoted" \'single\' a&&b<c>d'],
   ['nul\u0000 bell\u0007 esc\u001b vt\u000b ff\u000c end', 'nul bell esc vt ff end'],
+  ['del\u007f nel\u0085 csi\u009b apc\u009f end', 'del nel csi apc end'],
   ['lone \ud800 high, lone \udfff low, \udc00\ud800 reversed', 'lone  high, lone  low,  reversed'],
   ['nonchars \ufffe\uffff gone', 'nonchars  gone'],
   ['astral 😀 𠀀 kept', 'astral 😀 𠀀 kept'],
@@ -124,6 +125,9 @@ const HEADER_LINES = {
     Object.entries({
       latin: 'Wabc', cjk: '学生管理', dash: '—', cyrillic: 'Жукщ', greek: 'Ωαβγ', box: '─│┌┐', arrows: '→←⇒',
       hebrew: 'שלום', arabic: 'مرحبا', emoji: '✅⭐❤😀',
+      // Drawn wider than an em: two- and three-em dashes, an Arabic ligature, lone
+      // two-part vowels of Tamil and Sinhala.
+      'two-em dash': '\u2e3a', 'three-em dash': '\u2e3b', bismillah: '\ufdfd', 'tamil au': '\u0bcc', 'sinhala au': '\u0dde',
     }).map(([script, unit]) => [`limit-${script}`, nameAtLimit(unit)]),
   ),
 };
@@ -140,6 +144,10 @@ const FULL_WIDTH_SCRIPTS = {
   'latin-1': 'éàüñçø°±×÷', hebrew: 'שלוםעולם', arabic: 'مرحبابالعالم', thai: 'สวัสดีชาวโลก',
   devanagari: 'नमस्तेदुनिया', tamil: 'வணக்கம்உலகம்', bengali: 'বাংলাভাষা', emoji: '😀❤✅⭐🇨🇳', cjk: '汉字测试程序',
   'CJK punctuation': '、。，；：？！（）【】《》“”‘’「」', armenian: 'աբգդեզ', georgian: 'აბგდევ', math: '∀∃∈∑√∞≠≤',
+  'two-em dash': '\u2e3a', 'three-em dash': '\u2e3b', bismillah: '\ufdfd', 'tamil au': '\u0bcc', 'sinhala au': '\u0dde',
+  'emoji sequences': '🌟🚀❤️👍🏽🇨🇳👨‍💻',
+  // Two-part vowels after their consonants, as words hold them.
+  'tamil vowels': 'கொண்டுமொழிகௌவைபோகோ', 'sinhala vowels': 'කෞතුකෝකොලෞෂධෝ',
 };
 const fillUnits = (unit, units) => {
   let line = '';
@@ -174,9 +182,7 @@ const REAL_TREES = {
 async function realTreeDocument(root) {
   const { model } = await runExtraction({ source: createFsProjectSource(root) });
   const lines = model.pages.flatMap((page) => page.lines);
-  const expected = lines.map(
-    (line) => fitLine(filterXmlChars(expandTabs(line)), model.capacityUnits, { strategy: 'truncate' }).line,
-  );
+  const expected = lines.map((line) => codeLineText(line, { capacityUnits: model.capacityUnits }));
   return { sizePt: model.fontSizePt, lines, expected, header: {}, model, realTree: true };
 }
 
@@ -474,5 +480,23 @@ test('full lines of every script stay on their line, the model\'s pages each hol
     for (const [script, face] of [['thai', 'NotoSansThaiUI'], ['devanagari', 'NotoSansDevanagariUI'], ['tamil', 'NotoSansTamilUI']]) {
       assert.match(run('pdffonts', [join(work, dir, `full-${script}.pdf`)]), new RegExp(`\\+${face}-Regular`), `${script} (${dir})`);
     }
+  }
+});
+
+test('LibreOffice draws pictographs in the monochrome face the document names, in both profiles', () => {
+  // The colour face's bitmaps would leave these lines blank in LibreOffice's PDF.
+  const area = { left: 1803 / 20, right: (1803 + 8306) / 20, top: 567 / 20, bottom: (567 + 15704) / 20 };
+  for (const dir of ['pdf', 'default-pdf']) {
+    for (const name of ['full-emoji', 'full-emoji-sequences']) {
+      const where = `${name} (${dir})`;
+      const pdf = join(work, dir, `${name}.pdf`);
+      const fonts = run('pdffonts', [pdf]);
+      assert.match(fonts, /\+Symbola\s/, where);
+      assert.doesNotMatch(fonts, /ColorEmoji/, where);
+      assert.equal(inkBands(pdf, 1, area, 150).length, DOCUMENTS[name].model.pages[0].lines.length, where);
+    }
+    const headerFonts = run('pdffonts', [join(work, dir, 'header-limit-emoji.pdf')]);
+    assert.match(headerFonts, /\+Symbola\s/, `header (${dir})`);
+    assert.doesNotMatch(headerFonts, /ColorEmoji/, `header (${dir})`);
   }
 });

@@ -1,0 +1,21 @@
+#pragma once
+// Telling files apart by what the kernel knows them by, not by their names.
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "posix/file_descriptor.h"
+
+namespace qw {
+
+// Whether two stat results are of one file: the same device and inode.
+inline bool same_object(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The /proc path of `fd` itself ("/proc/self/fd/N"), which opens or stats the very object
+// behind it where the system has /proc.
+inline std::string proc_descriptor_path(const FileDescriptor& fd) { return "/proc/self/fd/" + std::to_string(fd.get()); }
+
+}  // namespace qw

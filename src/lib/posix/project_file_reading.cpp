@@ -1,0 +1,149 @@
+#include "posix/project_file_reading.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+
+#include "posix/canonical_path.h"
+#include "posix/path_walk.h"
+#include "posix/readable_file_size.h"
+#include "core/utf8_text.h"
+
+namespace qw {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::vector<std::string_view> split_names(std::string_view path) {
+  std::vector<std::string_view> names;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    names.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+}  // namespace
+
+Result<Bytes> read_to_end(const FileDescriptor& fd, std::uint64_t expected_size, std::uint64_t limit) {
+  // One byte past the limit is enough to tell that the file is longer.
+  const std::uint64_t most = limit == no_read_limit ? limit : limit + 1;
+  const std::uint64_t first = std::min(expected_size, most);
+  Bytes bytes;
+  std::size_t filled = 0;
+  try {
+    // One byte beyond the size, so reading up to the end needs no reallocation.
+    bytes.reserve(static_cast<std::size_t>(std::min(first + 1, most)));
+    bytes.resize(static_cast<std::size_t>(first));
+    for (;;) {
+      if (filled == bytes.size()) {
+        if (filled == most) break;
+        bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(most, filled + (filled == first ? 1 : 64 * 1024))));
+      }
+      const ssize_t count = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
+      if (count < 0) {
+        if (errno == EINTR) continue;
+        return Result<Bytes>::failure(last_os_error_text());
+      }
+      if (count == 0) break;
+      filled += static_cast<std::size_t>(count);
+    }
+  } catch (const std::bad_alloc&) {
+    return Result<Bytes>::failure(os_error_text(ENOMEM));
+  } catch (const std::length_error&) {
+    return Result<Bytes>::failure(os_error_text(ENOMEM));
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+std::string join_project_path(std::string_view canonical_root, std::string_view path) {
+  std::vector<std::string_view> names;
+  if (path.empty() || path.front() != '/') {
+    for (std::string_view name : split_names(canonical_root)) {
+      if (!name.empty()) names.push_back(name);
+    }
+  }
+  for (std::string_view name : split_names(path)) {
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    names.push_back(name);
+  }
+  std::string joined;
+  for (std::string_view name : names) {
+    joined.push_back('/');
+    joined += name;
+  }
+  return joined.empty() ? "/" : joined;
+}
+
+Result<Bytes> read_project_file(const std::string& root, const std::string& path,
+                                const std::optional<std::string>& raw_path) {
+  if (holds_nul(raw_path ? *raw_path : path)) return Result<Bytes>::failure(std::string(nul_in_path_text));
+  auto opened_root = open_canonical(root);
+  if (!opened_root.ok()) return Result<Bytes>::failure(opened_root.error());
+  return read_project_file_in(opened_root.value(), path, raw_path);
+}
+
+Result<Bytes> read_project_file_in(const OpenedCanonical& canonical_root, const std::string& path,
+                                   const std::optional<std::string>& raw_path) {
+  const std::string& named = raw_path ? *raw_path : path;
+  if (holds_nul(named)) return Result<Bytes>::failure(std::string(nul_in_path_text));
+  // Refusals quote what was looked up, as far as text can show it.
+  const std::string shown = raw_path ? utf8::lossy(*raw_path) : path;
+
+  // What the joined path names is looked up name by name, from the root's descriptor
+  // or, for a path that leaves the root by name, from "/": no length limit, and no
+  // object opened with any access. A missing file fails here, before anything is said
+  // about where it lies.
+  const std::string joined = join_project_path(canonical_root.path, named);
+  FileDescriptor top;
+  const FileDescriptor* start = &canonical_root.fd;
+  std::string_view below = joined;
+  if (is_within_root(canonical_root.path, joined)) {
+    below.remove_prefix(canonical_root.path.size());
+  } else {
+    top = FileDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!top.valid()) return Result<Bytes>::failure(last_os_error_text());
+    start = &top;
+  }
+  auto walked = walk_path(*start, below);
+  if (!walked.ok()) return Result<Bytes>::failure(walked.error());
+
+  // Where it lies comes first, whatever its type and mode; then what the walked
+  // object's fstat says of it.
+  auto inside = lies_within_root(canonical_root, walked.value());
+  if (!inside.ok()) return Result<Bytes>::failure(inside.error());
+  if (!inside.value()) return Result<Bytes>::failure(outside_root_text + shown);
+  const struct stat& info = walked.value().info;
+  if (S_ISDIR(info.st_mode)) return Result<Bytes>::failure(os_error_text(EISDIR));
+  if (!S_ISREG(info.st_mode)) return Result<Bytes>::failure(not_regular_file_text + shown);
+
+  if (auto refusal = oversized_file_refusal(info, shown)) return Result<Bytes>::failure(std::move(*refusal));
+  auto readable = open_walked_for_reading(walked.value());
+  if (!readable.ok()) return Result<Bytes>::failure(readable.error());
+  auto bytes = read_to_end(readable.value(), static_cast<std::uint64_t>(info.st_size), max_readable_file_bytes);
+  if (bytes.ok() && bytes.value().size() > max_readable_file_bytes) {
+    // It grew past the bound after its size was taken: refused as if it had been that
+    // long from the start, with its size now (at least what was read of it).
+    struct stat now = info;
+    if (::fstat(readable.value().get(), &now) != 0 || static_cast<std::uint64_t>(now.st_size) < bytes.value().size()) {
+      now.st_size = static_cast<off_t>(bytes.value().size());
+    }
+    return Result<Bytes>::failure(std::move(*oversized_file_refusal(now, shown)));
+  }
+  return bytes;
+}
+
+}  // namespace qw
