@@ -45,7 +45,7 @@ void make_reply_string(JSCContext* context, const std::string& text) {
 }
 
 void make_byte_reply(JSCContext* context, const std::vector<std::uint8_t>& bytes) {
-  g_object_unref(qw::linux_host::js_bytes(context, bytes));
+  g_object_unref(qw::linux_host::js_member(context, qw::linux_host::wire_bytes(bytes)));
 }
 
 void write_file(const std::string& path, std::size_t size) {

@@ -9,12 +9,13 @@ import { build } from 'esbuild';
 
 import { startApp } from './harness.js';
 
-// The decoding module and the bridge's project source as one script that leaves their
-// exports in a global.
+// The decoding module, the extraction and the bridge's project source as one script that
+// leaves their exports in a global.
 async function decodingScript() {
   const { outputFiles } = await build({
     stdin: {
-      contents: "export * from './web/engine/decoding.js';\nexport { createProjectSource } from './web/ui/bridge.js';",
+      contents: "export * from './web/engine/decoding.js';\nexport { runExtraction } from './web/engine/pipeline.js';\n"
+        + "export { createProjectSource } from './web/ui/bridge.js';",
       resolveDir: new URL('../..', import.meta.url).pathname,
     },
     bundle: true,
@@ -145,6 +146,40 @@ describe('decoding in the web view', () => {
       assert.equal(auto('big5.c').encoding, 'big5');
     } finally {
       rmSync(root, { recursive: true, force: true });
+    }
+  });
+
+  test('a file that fails to decode leaves the text of the files after it alone', async () => {
+    // Each file's bytes fail a strict decoder on a lead byte followed by an ASCII byte,
+    // or decode in the encoding whose decoder failed just before.
+    const projects = [
+      ['Latin-1, then GBK', [
+        ['a.c', Buffer.from('caf\u00e9.\n', 'latin1')],
+        ['b.c', Buffer.from([...Buffer.from('char *s = "'), 0xd6, 0xd0, 0xce, 0xc4, ...Buffer.from('";\n')])],
+      ], ['char *s = "中文";'], ['a.c']],
+      ['a broken pair, then Big5', [
+        ['a.c', Buffer.from([...Buffer.from('int x; '), 0x81, 0x20, 0x42, 0x0a])],
+        ['b.c', Buffer.from([...Buffer.from('char *s = "'), ...zhe, ...shi, ...Buffer.from('";\n')])],
+        ['c.c', Buffer.from([0xe9, 0x2e, 0x0a])],
+        ['d.c', Buffer.from([...zhe, 0x20, 0x42, 0x0a])],
+      ], ['char *s = "這是";', '這 B'], ['a.c', 'c.c']],
+    ];
+    for (const [label, files, lines, skipped] of projects) {
+      const root = mkdtempSync(path.join(tmpdir(), 'quirewise-decoding-'));
+      try {
+        for (const [name, bytes] of files) writeFileSync(path.join(root, name), bytes);
+        // Twice in one page: a run must not see what an earlier run's files did either.
+        const runs = await app.run(`(root) => {\n${script};\nreturn (${async (decoding, root) => {
+          const once = async () => {
+            const { selection, summary } = await decoding.runExtraction({ source: decoding.createProjectSource(root) });
+            return { lines: selection.lines, skipped: summary.toJSON().skipped.map((entry) => entry.path) };
+          };
+          return [await once(), await once()];
+        }})(quirewiseDecoding, root);\n}`, root);
+        for (const run of runs) assert.deepEqual(run, { lines, skipped }, label);
+      } finally {
+        rmSync(root, { recursive: true, force: true });
+      }
     }
   });
 });

@@ -15,7 +15,6 @@
 // them goes on.
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -26,9 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "become_nobody.h"
+
 namespace {
 
-constexpr uid_t nobody = 65534;
 constexpr const char* watched_prefix = ".quirewise-";
 
 struct Attack {
@@ -116,14 +116,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s DIRECTORY DOCUMENT VICTIM link|fifo|redirect\n", argv[0]);
     return 2;
   }
-  if (::geteuid() != 0) {
-    std::fprintf(stderr, "folder-attacker: only root can become another user here\n");
-    return 3;
-  }
-  if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
-    std::perror("folder-attacker: becoming nobody");
-    return 3;
-  }
+  if (!qw::test::become_nobody("folder-attacker")) return 3;
   const std::string mode = argv[4];
   Attack attack;
   attack.directory = argv[1];

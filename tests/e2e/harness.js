@@ -75,13 +75,13 @@ Promise.resolve().then(() => (${source})(...args)).then(
 // does (anyone else has none to drop).
 const permissionOverrides = '-dac_override,-dac_read_search';
 
-export async function startApp({ binary = automationBinary, scriptTimeoutMs = 120000, withoutPermissionOverrides = false } = {}) {
+export async function startApp({ binary = automationBinary, scriptTimeoutMs = 120000, withoutPermissionOverrides = false, env } = {}) {
   const port = await freePort();
   const command = ['WebKitWebDriver', `--port=${port}`];
   if (withoutPermissionOverrides && process.getuid() === 0) {
     command.unshift('setpriv', `--inh-caps=${permissionOverrides}`, `--bounding-set=${permissionOverrides}`);
   }
-  const driver = spawn(command[0], command.slice(1), { stdio: ['ignore', 'ignore', 'pipe'] });
+  const driver = spawn(command[0], command.slice(1), { stdio: ['ignore', 'ignore', 'pipe'], env: env ?? process.env });
   let driverLog = '';
   driver.stderr.on('data', (chunk) => {
     driverLog += chunk;

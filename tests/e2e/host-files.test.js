@@ -2,7 +2,7 @@
 // calls them.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { closeSync, constants, lstatSync, mkdirSync, openSync, writeFileSync } from 'node:fs';
+import { closeSync, constants, lstatSync, mkdirSync, openSync, statSync, writeFileSync } from 'node:fs';
 import { mkdtemp, mkdir, open, readFile, readdir, rm, symlink, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
@@ -10,6 +10,13 @@ import { setTimeout as delay } from 'node:timers/promises';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp } from './harness.js';
+
+// The listed root's device and inode, as the listing names the folder that the run's
+// reads hold to.
+const identityOf = (folder) => {
+  const info = statSync(folder, { bigint: true });
+  return `${info.dev}:${info.ino}`;
+};
 
 describe('file commands', () => {
   let app;
@@ -40,6 +47,7 @@ describe('file commands', () => {
           { path: '中文\\名.txt', name: '中文\\名.txt', extension: '.txt', size: 6 },
         ],
         errors: [{ path: 'out-link', message: 'Symbolic link skipped', kind: 'symlink' }],
+        rootIdentity: identityOf(path.join(tree, 'proj')),
       },
     });
   });
@@ -194,7 +202,7 @@ describe('file commands', () => {
     const relative = `${Array(30).fill(level).join('/')}/leaf.c`;
     assert.deepEqual(await app.invoke('list_project_files', { root }), {
       ok: true,
-      value: { files: [{ path: relative, name: 'leaf.c', extension: '.c', size: 9 }], errors: [] },
+      value: { files: [{ path: relative, name: 'leaf.c', extension: '.c', size: 9 }], errors: [], rootIdentity: identityOf(root) },
     });
     assert.deepEqual(await app.invoke('read_project_file', { root, path: relative }), {
       ok: true,

@@ -4,16 +4,17 @@
 // the folder cannot send the document into another folder put under its name, and a
 // folder moved away during the print gets the document and keeps no temporary.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { automationBinary, startApp } from './harness.js';
+import { startApp } from './harness.js';
+import { helperBinary, startOtherUser } from './other-user.js';
 import { installPrintPages } from './print-pages.js';
 
-const attackerBinary = path.join(path.dirname(automationBinary), '../../tests/e2e/folder-attacker');
+const attackerBinary = helperBinary('folder-attacker');
 const pdfPages = (file) => Number(/^Pages:\s+(\d+)/m.exec(execFileSync('pdfinfo', [file], { encoding: 'utf8' }))[1]);
 const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -35,25 +36,8 @@ async function startPrintUnderWay(app, project, outcomeName) {
 
 // Starts the folder attacker (another user) on `directory`; null where it cannot run as
 // another user here. `stop` ends it and gives its deeds.
-async function startAttacker(directory, document, victim, mode) {
-  const attacker = spawn(attackerBinary, [directory, document, victim, mode], { stdio: ['pipe', 'pipe', 'inherit'] });
-  let said = '';
-  attacker.stdout.on('data', (chunk) => {
-    said += chunk;
-  });
-  const ended = new Promise((resolve) => attacker.once('exit', resolve));
-  while (!said.includes('ready\n')) {
-    if (attacker.exitCode !== null) return null;
-    await Promise.race([delay(10), ended]);
-  }
-  return {
-    async stop() {
-      attacker.stdin.end();
-      await ended;
-      return said.slice(said.indexOf('ready\n') + 6).split('\n').filter(Boolean);
-    },
-  };
-}
+const startAttacker = (directory, document, victim, mode) =>
+  startOtherUser(attackerBinary, [directory, document, victim, mode]);
 
 const exportPdf = (directory, fileName) =>
   window.quirewiseHost.invoke('save_pdf_in_directory', { directory, fileName }).then(
@@ -162,16 +146,14 @@ describe('the folder a PDF is saved into', () => {
     await app.run(installPrintPages, 'attacked', 20);
   });
 
-  test('a folder removed during the print is named by the document, not the path printed to', async () => {
+  test('a folder removed during the print refuses the save without naming a path printed to', async () => {
     await app.run(installPrintPages, 'removed', 200);
     const project = mkdtempSync(path.join(work, 'removed-'));
     await startPrintUnderWay(app, project, 'removedOutcome');
     rmSync(project, { recursive: true, force: true });
     const [outcome, text] = await app.run(() => window.removedOutcome);
-    assert.deepEqual([outcome, text], [
-      'refused',
-      `PrintToPdf: Error opening file “${path.join(project, 'code.pdf')}”: No such file or directory`,
-    ]);
+    // The print goes to a local folder first; the document cannot go where it began.
+    assert.deepEqual([outcome, text], ['refused', 'No such file or directory (os error 2)']);
     await app.run(installPrintPages, 'attacked', 20);
   });
 });

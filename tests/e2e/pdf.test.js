@@ -11,7 +11,7 @@ import { promisify } from 'node:util';
 
 import { fitLine, lineUnits } from '../../web/engine/layout.js';
 import { runExtraction } from '../../web/engine/pipeline.js';
-import { headerText, shownHeaderText } from '../../web/writers/index.js';
+import { headerText, printFontStack, shownHeaderText } from '../../web/writers/index.js';
 import { createFsProjectSource } from '../support/fs-project-source.js';
 import { inkBands } from '../support/pdf-ink.js';
 import { startApp } from './harness.js';
@@ -66,8 +66,8 @@ function decodeEntities(text) {
 }
 
 // Each page's words with their boxes (points from the top left), grouped into rows
-// from top to bottom. Text is NFKC-normalised: the embedded CJK font maps some
-// ideographs to their radicals.
+// from top to bottom. Text is NFKC-normalised: Arabic reads back as its presentation
+// forms.
 function pdfRows(file) {
   const html = execFileSync('pdftotext', ['-bbox', file, '-'], { encoding: 'utf8' });
   return html
@@ -487,11 +487,11 @@ describe('PDF export', () => {
   });
 
   test('the code font fits the layout unit, even where a Courier-metric face is installed', async () => {
-    // DejaVu Sans Mono (0.6 em) stands behind 'Courier New' for the Courier-metric faces
-    // a desktop may carry under that name (Courier New itself, Liberation Mono, Cousine).
+    // DejaVu Sans Mono (0.6 em) stands behind the code face for the Courier-metric faces
+    // a desktop may carry (Courier New itself, Liberation Mono, Cousine).
     const families = [
-      ["'Consolas', 'Courier New', 'SimSun', '宋体', 'Songti SC', 'Noto Sans Mono CJK SC', monospace", 'the print stack'],
-      ["'Courier New', 'DejaVu Sans Mono'", "'Courier New' over a 0.6 em face"],
+      [printFontStack, 'the print stack'],
+      [`${printFontStack}, 'DejaVu Sans Mono'`, 'the code face over a 0.6 em face'],
     ];
     const advances = await app.run((list) => {
       const measure = (family, text) => {

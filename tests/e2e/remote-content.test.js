@@ -144,9 +144,9 @@ describe('content from outside the app', () => {
       window.violations.length = 0;
     });
     const look = await app.run(() => {
-      // The code face comes from a local() font rule: a Courier-metric face would be 0.6 em.
+      // The code face comes from the page's own font rules: a Courier-metric face would be 0.6 em.
       const span = Object.assign(document.createElement('span'), { textContent: 'M'.repeat(10) });
-      span.style.cssText = "font: 100px 'Courier New'; position: absolute; white-space: pre;";
+      span.style.cssText = "font: 100px 'Quirewise Code'; position: absolute; white-space: pre;";
       document.body.append(span);
       const advance = span.getBoundingClientRect().width / 1000;
       span.remove();

@@ -10,6 +10,7 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
+import { installPrintPages } from './print-pages.js';
 import { closeMainWindow, startRecordedApp } from './recorded-app.js';
 import { canMountStallingFolder, mountStallingFolder, waitsOnFuse } from './stalling-folder.js';
 
@@ -19,12 +20,12 @@ const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Far longer than any step of the tests: an answer to a stalled read means a fault.
 const STALL_SECONDS = 120;
 
-// Starts a read in the page and leaves it waiting; window.qwStalledRead tells its fate.
-function startRead(root, file) {
-  window.qwStalledRead = 'waiting';
-  window.quirewiseHost.invoke('read_project_file', { root, path: file }).then(
-    () => { window.qwStalledRead = 'answered'; },
-    (error) => { window.qwStalledRead = `refused: ${error.message}`; },
+// Starts `command` in the page and leaves it waiting; window.qwStalledCall tells its fate.
+function startCall(command, args) {
+  window.qwStalledCall = 'waiting';
+  window.quirewiseHost.invoke(command, args).then(
+    () => { window.qwStalledCall = 'answered'; },
+    (error) => { window.qwStalledCall = `refused: ${error.message}`; },
   );
   return true;
 }
@@ -49,10 +50,10 @@ describe('a project folder that stalls', { skip: !canMountStallingFolder && 'no 
   });
 
   // A fresh mount and a fresh application for each test, both ended afterwards.
-  async function withStallingProject(name, body) {
+  async function withStallingProject(name, body, mirrored = backing) {
     const project = path.join(work, `${name}-project`);
     await mkdir(project);
-    const folder = await mountStallingFolder(backing, project, STALL_SECONDS);
+    const folder = await mountStallingFolder(mirrored, project, STALL_SECONDS);
     let recorded;
     try {
       recorded = await startRecordedApp(await mkdtemp(path.join(work, `${name}-`)));
@@ -68,7 +69,7 @@ describe('a project folder that stalls', { skip: !canMountStallingFolder && 'no 
   test('keeps answering other commands and drawing while a read hangs', async () => {
     await withStallingProject('answers', async ({ project, folder, app }) => {
       const stalled = folder.stalling('/stall.c');
-      await app.run(startRead, project, 'stall.c');
+      await app.run(startCall, 'read_project_file', { root: project, path: 'stall.c' });
       await stalled;
       assert.deepEqual(await app.invoke('read_project_file', { root: project, path: 'src/a.c' }), {
         ok: true,
@@ -85,7 +86,7 @@ describe('a project folder that stalls', { skip: !canMountStallingFolder && 'no 
       // A screenshot is taken by the window's own thread, from what it draws.
       await app.screenshot(path.join(work, 'drawn.png'));
       assert.ok((await readFile(path.join(work, 'drawn.png'))).length > 0);
-      assert.equal(await app.run(() => window.qwStalledRead), 'waiting');
+      assert.equal(await app.run(() => window.qwStalledCall), 'waiting');
     });
   });
 
@@ -97,10 +98,10 @@ describe('a project folder that stalls', { skip: !canMountStallingFolder && 'no 
       // As the page's read-ahead keeps them in flight: far more than the pool's workers.
       const stalled = folder.stalling('/stall.c');
       await app.run((root) => {
-        window.qwStalledReads = 0;
+        window.qwStalledCalls = 0;
         for (let i = 0; i < 64; i += 1) {
           window.quirewiseHost.invoke('read_project_file', { root, path: 'stall.c' }).finally(() => {
-            window.qwStalledReads += 1;
+            window.qwStalledCalls += 1;
           });
         }
         return true;
@@ -117,18 +118,18 @@ describe('a project folder that stalls', { skip: !canMountStallingFolder && 'no 
         value: path.join(local, 'x.docx'),
       });
       assert.deepEqual([...(await readFile(path.join(local, 'x.docx')))], [3]);
-      assert.equal(await app.run(() => window.qwStalledReads), 0);
+      assert.equal(await app.run(() => window.qwStalledCalls), 0);
     });
   });
 
   test('closing the window ends the process at once with 0 while a read waits on a folder that answers nothing', async () => {
     await withStallingProject('frozen', async ({ project, folder, recorded, app }) => {
       folder.freeze();
-      await app.run(startRead, project, 'src/a.c');
+      await app.run(startCall, 'read_project_file', { root: project, path: 'src/a.c' });
       for (const deadline = Date.now() + 10000; !waitsOnFuse(recorded.pid); await delay(20)) {
         assert.ok(Date.now() < deadline, 'the read never reached the file system');
       }
-      assert.equal(await app.run(() => window.qwStalledRead), 'waiting');
+      assert.equal(await app.run(() => window.qwStalledCall), 'waiting');
       await closeMainWindow();
       assert.equal(await recorded.exitCode(10000), 0);
     });
@@ -137,7 +138,7 @@ describe('a project folder that stalls', { skip: !canMountStallingFolder && 'no 
   test('closing the window takes it away at once while the folder holds a read, and ends with 0 once it lets go', async () => {
     await withStallingProject('held', async ({ project, folder, recorded, app }) => {
       const stalled = folder.stalling('/stall.c');
-      await app.run(startRead, project, 'stall.c');
+      await app.run(startCall, 'read_project_file', { root: project, path: 'stall.c' });
       await stalled;
       assert.equal((await visibleWindowsTitled('quirewise')).length, 1);
       await closeMainWindow();
@@ -151,4 +152,49 @@ describe('a project folder that stalls', { skip: !canMountStallingFolder && 'no 
       assert.equal(await recorded.exitCode(10000), 0);
     });
   });
+
+  // Each stalls in a step that once ran on the main thread: the reveal's check of the
+  // file, the save dialog's look at its start folder, the PDF's creation in the folder
+  // beside its target (the print itself goes elsewhere first).
+  const stalls = [
+    ['the reveal of a saved file', (share) => ['open_output_directory', { path: path.join(share, 'lookup-stall.pdf') }]],
+    ['the save dialog', (share) => ['pick_save_path', { defaultName: 'code.docx', defaultDir: path.join(share, 'lookup-stall') }]],
+    ['a PDF save', (share) => ['save_pdf_in_directory', { directory: share, fileName: 'stall.pdf' }]],
+  ];
+  const endings = [
+    ['the close button', () => closeMainWindow()],
+    ['SIGTERM', (recorded) => process.kill(recorded.pid, 'SIGTERM')],
+  ];
+  for (const [what, call] of stalls) {
+    for (const [ending, end] of endings) {
+      test(`${what} stalled on the share: the page is answered and drawn meanwhile, and ${ending} takes the window away`, async () => {
+        const name = `${what}-${ending}`.replace(/\W+/g, '-');
+        const share = path.join(work, `${name}-backing`);
+        await mkdir(path.join(share, 'lookup-stall'), { recursive: true });
+        await writeFile(path.join(share, 'lookup-stall.pdf'), '%PDF-1.4\n');
+        await withStallingProject(name, async ({ project, folder, recorded, app }) => {
+          await app.run(installPrintPages, 'stalled', 1);
+          const stalled = folder.stallingAny();
+          await app.run(startCall, ...call(project));
+          await stalled;
+          const listing = await app.invoke('list_project_files', { root: backing });
+          assert.deepEqual(listing.value.files.map((file) => file.path), ['src/a.c', 'stall.c']);
+          assert.deepEqual(await app.invoke('read_project_file', { root: backing, path: 'src/a.c' }), {
+            ok: true,
+            value: [...Buffer.from('int a;\n')],
+          });
+          await app.screenshot(path.join(work, `${name}.png`));
+          assert.equal(await app.run(() => window.qwStalledCall), 'waiting');
+          await end(recorded);
+          for (const deadline = Date.now() + 10000; (await visibleWindowsTitled('quirewise')).length > 0; await delay(50)) {
+            assert.ok(Date.now() < deadline, 'the window stayed on screen');
+          }
+          // The kernel holds the thread the share has taken a request from until it
+          // answers; unmounted, the process ends.
+          await folder.unmount();
+          assert.equal(await recorded.exitCode(10000), 0);
+        }, share);
+      });
+    }
+  }
 });

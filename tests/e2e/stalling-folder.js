@@ -1,6 +1,7 @@
 // A real folder that stalls: tests/e2e/stalling-folder mounts a FUSE mirror of a
-// backing folder in which opening a file whose name begins with "stall" takes as long as
-// a share that has stopped answering; frozen, the folder answers nothing at all.
+// backing folder in which opening or creating a file whose name begins with "stall", and
+// looking up a name that begins with "lookup-stall", take as long as a share that has
+// stopped answering; frozen, the folder answers nothing at all.
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
@@ -11,7 +12,7 @@ const program = path.join(path.dirname(automationBinary), '../../tests/e2e/stall
 
 export const canMountStallingFolder = existsSync('/dev/fuse');
 
-/** Mounts `backing` at `mountpoint`; opening a "stall…" file there takes `seconds`. */
+/** Mounts `backing` at `mountpoint`; the stalls there take `seconds`. */
 export async function mountStallingFolder(backing, mountpoint, seconds) {
   const daemon = spawn(program, [backing, mountpoint, String(seconds)], { stdio: ['ignore', 'pipe', 'pipe'] });
   let errors = '';
@@ -49,6 +50,8 @@ export async function mountStallingFolder(backing, mountpoint, seconds) {
     // Resolves once an open of `name` (from the folder's top: "/stall.c") begins to
     // stall, after this call.
     stalling: (name) => outputHas(`stalling ${name}\n`, output.length),
+    // Resolves once any request begins to stall, after this call.
+    stallingAny: () => outputHas('stalling ', output.length),
     // Stops the daemon itself: the folder then answers nothing at all, as a share whose
     // server has gone; a request it has not taken yet can still be given up by the caller.
     freeze: () => daemon.kill('SIGSTOP'),

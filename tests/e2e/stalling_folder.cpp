@@ -1,9 +1,10 @@
-// stalling-folder BACKING MOUNTPOINT SECONDS: mounts a read-only mirror of BACKING at
-// MOUNTPOINT, as a network share that stops answering would look: opening a file whose
-// name begins with "stall" takes SECONDS (or until the folder is unmounted); everything
-// else answers at once. Prints "mounted" once the kernel has connected and "stalling
-// PATH" as each such open begins; serves in the foreground until it gets SIGTERM or
-// SIGINT, then unmounts.
+// stalling-folder BACKING MOUNTPOINT SECONDS: mounts a mirror of BACKING at MOUNTPOINT,
+// as a network share that stops answering would look: opening or creating a file whose
+// name begins with "stall", and looking up anything whose name begins with
+// "lookup-stall", takes SECONDS (or until the folder is unmounted); everything else
+// answers at once. Prints "mounted" once the kernel has connected and "stalling PATH" as
+// each such request begins; serves in the foreground until it gets SIGTERM or SIGINT,
+// then unmounts.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 #include <fuse_lowlevel.h>
@@ -28,9 +29,21 @@ int stall_seconds = 0;
 
 std::string backing_path(const char* path) { return backing + path; }
 
-bool stalls(const char* path) {
+bool named_with(const char* path, const char* prefix) {
   const char* name = std::strrchr(path, '/');
-  return std::strncmp(name ? name + 1 : path, "stall", 5) == 0;
+  return std::strncmp(name ? name + 1 : path, prefix, std::strlen(prefix)) == 0;
+}
+
+// Holds the request for the stall's length when the path's name begins with `prefix`.
+void stall_if_named(const char* path, const char* prefix) {
+  if (!named_with(path, prefix)) return;
+  std::printf("stalling %s\n", path);
+  std::fflush(stdout);
+  fuse_session* session = fuse_get_session(fuse_get_context()->fuse);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(stall_seconds);
+  while (std::chrono::steady_clock::now() < until && !fuse_session_exited(session)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 int answer(int result) { return result < 0 ? -errno : 0; }
@@ -45,6 +58,7 @@ void* on_init(fuse_conn_info*, fuse_config* config) {
 }
 
 int on_getattr(const char* path, struct stat* info, fuse_file_info*) {
+  stall_if_named(path, "lookup-stall");
   return answer(::lstat(backing_path(path).c_str(), info));
 }
 
@@ -62,20 +76,43 @@ int on_readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse
 }
 
 int on_open(const char* path, fuse_file_info* file) {
-  if ((file->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
-  if (stalls(path)) {
-    std::printf("stalling %s\n", path);
-    std::fflush(stdout);
-    fuse_session* session = fuse_get_session(fuse_get_context()->fuse);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(stall_seconds);
-    while (std::chrono::steady_clock::now() < until && !fuse_session_exited(session)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-  const int fd = ::open(backing_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+  stall_if_named(path, "stall");
+  const int fd = ::open(backing_path(path).c_str(), file->flags | O_CLOEXEC);
   if (fd < 0) return -errno;
   file->fh = static_cast<std::uint64_t>(fd);
   return 0;
+}
+
+int on_create(const char* path, mode_t mode, fuse_file_info* file) {
+  stall_if_named(path, "stall");
+  const int fd = ::open(backing_path(path).c_str(), file->flags | O_CREAT | O_CLOEXEC, mode);
+  if (fd < 0) return -errno;
+  file->fh = static_cast<std::uint64_t>(fd);
+  return 0;
+}
+
+int on_write(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* file) {
+  const ssize_t count = ::pwrite(static_cast<int>(file->fh), buffer, size, offset);
+  return count < 0 ? -errno : static_cast<int>(count);
+}
+
+int on_fsync(const char*, int, fuse_file_info* file) { return answer(::fsync(static_cast<int>(file->fh))); }
+
+int on_mkdir(const char* path, mode_t mode) { return answer(::mkdir(backing_path(path).c_str(), mode)); }
+int on_rmdir(const char* path) { return answer(::rmdir(backing_path(path).c_str())); }
+int on_unlink(const char* path) { return answer(::unlink(backing_path(path).c_str())); }
+int on_rename(const char* from, const char* to, unsigned int flags) {
+  return answer(::renameat2(AT_FDCWD, backing_path(from).c_str(), AT_FDCWD, backing_path(to).c_str(), flags));
+}
+int on_chmod(const char* path, mode_t mode, fuse_file_info*) { return answer(::chmod(backing_path(path).c_str(), mode)); }
+int on_chown(const char* path, uid_t uid, gid_t gid, fuse_file_info*) {
+  return answer(::lchown(backing_path(path).c_str(), uid, gid));
+}
+int on_truncate(const char* path, off_t size, fuse_file_info*) {
+  return answer(::truncate(backing_path(path).c_str(), size));
+}
+int on_utimens(const char* path, const struct timespec times[2], fuse_file_info*) {
+  return answer(::utimensat(AT_FDCWD, backing_path(path).c_str(), times, AT_SYMLINK_NOFOLLOW));
 }
 
 int on_read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* file) {
@@ -119,10 +156,21 @@ int main(int argc, char** argv) {
   operations.read = on_read;
   operations.release = on_release;
   operations.readlink = on_readlink;
+  operations.create = on_create;
+  operations.write = on_write;
+  operations.fsync = on_fsync;
+  operations.mkdir = on_mkdir;
+  operations.rmdir = on_rmdir;
+  operations.unlink = on_unlink;
+  operations.rename = on_rename;
+  operations.chmod = on_chmod;
+  operations.chown = on_chown;
+  operations.truncate = on_truncate;
+  operations.utimens = on_utimens;
   // Foreground, and several threads, so that a stalled open holds up only itself.
   char program[] = "stalling-folder";
   char foreground[] = "-f";
-  char others[] = "-oro,fsname=stalling-folder";
+  char others[] = "-ofsname=stalling-folder";
   char* fuse_argv[] = {program, foreground, others, argv[2], nullptr};
   return fuse_main(4, fuse_argv, &operations, nullptr);
 }

@@ -82,6 +82,17 @@ describe('main window', () => {
     writeFileSync(path.join(hugeSettings, '.quirewise.json'), '{}');
     truncateSync(path.join(hugeSettings, '.quirewise.json'), 2 ** 30);
     const notADirectory = path.join(work, 'bad-settings', 'src', 'a.c');
+    // Twelve "**" and a file 37 folders deep: matching it would take the pattern library
+    // longer than the script timeout; a pattern too long for the page's regular expressions.
+    const stallingPattern = '**/a/'.repeat(12) + 'z';
+    const stalling = path.join(work, 'stalling-pattern');
+    writeProject(stalling);
+    writeFileSync(path.join(stalling, '.gitignore'), `${stallingPattern}\n`);
+    mkdirSync(path.join(stalling, 'deep', ...Array(37).fill('a')), { recursive: true });
+    writeFileSync(path.join(stalling, 'deep', ...Array(37).fill('a'), 'y.c'), 'int y;\n');
+    const longPattern = path.join(work, 'long-pattern');
+    writeProject(longPattern);
+    writeFileSync(path.join(longPattern, '.quirewise.json'), JSON.stringify({ ignore: ['a'.repeat(4_000_000)] }));
 
     const cases = [
       {
@@ -99,6 +110,23 @@ describe('main window', () => {
         directory: hugeSettings,
         final: [
           ['error', 'Settings file .quirewise.json is 1073741824 bytes, larger than 5242880 bytes'],
+          ['desktop-summary', '选中 0 行 · 共 0 页'],
+        ],
+      },
+      {
+        name: 'a .gitignore pattern with too many "**" for a deep folder',
+        directory: stalling,
+        final: [
+          ['error', `.gitignore, line 1: ignore pattern "${stallingPattern.slice(0, 60)}…" has 12 "**" wildcards, `
+            + `too many to test against "deep/${'a/'.repeat(20)}a" (22 names)`],
+          ['desktop-summary', '选中 0 行 · 共 0 页'],
+        ],
+      },
+      {
+        name: 'an ignore pattern of four million characters',
+        directory: longPattern,
+        final: [
+          ['error', `ignore, line 1: ignore pattern "${'a'.repeat(60)}…" is 4000000 characters long, longer than 4096`],
           ['desktop-summary', '选中 0 行 · 共 0 页'],
         ],
       },

@@ -99,11 +99,12 @@ const asciiEncoder = new TextEncoder();
 // One buffer serves the sniff of every file given as text.
 const sniffBuffer = new Uint8Array(sniffLength);
 
-const isAsciiText = (content) => typeof content === "string";
+// Content handed over as a text in place of its bytes.
+const isGivenAsText = (content) => typeof content === "string";
 
 /** The bytes of a file's content; a text stands for the bytes of its code units. */
 function bytesOf(content) {
-  return isAsciiText(content) ? asciiEncoder.encode(content) : content;
+  return isGivenAsText(content) ? asciiEncoder.encode(content) : content;
 }
 
 // A sample without a NUL or a control byte, which is most text, is never binary: for a
@@ -119,7 +120,7 @@ const withoutControls = /^[^\x00-\x06\x0e-\x1f]*$/;
 export function looksBinary(content, options = {}) {
   const allowNul = options?.allowNul === true;
   let bytes = content;
-  if (isAsciiText(content)) {
+  if (isGivenAsText(content)) {
     const sample = content.length > sniffLength ? content.slice(0, sniffLength) : content;
     if (withoutControls.test(sample)) return false;
     const { written } = asciiEncoder.encodeInto(sample, sniffBuffer);
@@ -167,7 +168,7 @@ export function normalizeEncodingLabel(label) {
  * @returns {{ encoding: string, length: number } | null}
  */
 export function detectBom(bytes) {
-  if (isAsciiText(bytes)) return null;
+  if (isGivenAsText(bytes)) return null;
   const mark = byteOrderMarks.find(
     (candidate) => bytes.length >= candidate.length && candidate.bytes.every((byte, index) => bytes[index] === byte),
   );
@@ -189,10 +190,11 @@ export function frequencyScore(text, list) {
 
 // One decoder per name and mode serves every file: a decode that is not streamed starts
 // afresh each time, and making a decoder per file was much of what decoding allocated.
+// A strict decoder that has thrown is dropped, never asked again: WebKit's keeps a byte
+// of the failed input and puts it in front of its next output.
 const decoders = new Map();
 
-function decoderFor(encoding, strict) {
-  const key = (strict ? "strict " : "lenient ") + encoding;
+function decoderFor(key, encoding, strict) {
   let decoder = decoders.get(key);
   if (decoder === undefined) {
     try {
@@ -214,18 +216,20 @@ function decoderFor(encoding, strict) {
  * @returns {string | null}
  */
 export function tryDecode(encoding, bytes, strict) {
-  const decoder = decoderFor(encoding, strict);
+  const key = (strict ? "strict " : "lenient ") + encoding;
+  const decoder = decoderFor(key, encoding, strict);
   if (decoder === null) return null;
   try {
     return decoder.decode(bytes);
   } catch {
+    decoders.delete(key);
     return null;
   }
 }
 
 /** The content decoded as UTF-8, strictly (null when malformed) or leniently. */
 function decodeUtf8(content, strict) {
-  return isAsciiText(content) ? content : tryDecode("utf-8", content, strict);
+  return isGivenAsText(content) ? content : tryDecode("utf-8", content, strict);
 }
 
 /**
@@ -287,7 +291,7 @@ const beyondByte = /[^\x00-\xff]/;
  * unit; one with a code unit above 0xFF stands for none and is refused.
  */
 function admissibleContent(content) {
-  if (!isAsciiText(content) || !beyondAscii.test(content)) return content;
+  if (!isGivenAsText(content) || !beyondAscii.test(content)) return content;
   if (beyondByte.test(content)) throw new Error("the content is a text with a character that is no byte");
   return Uint8Array.from(content, (character) => character.charCodeAt(0));
 }

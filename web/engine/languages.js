@@ -67,13 +67,10 @@ const attribute = (d) => quoteRule(d, d, { multiline: true, insideTag: true });
 const attributeQuotes = () => [attribute('"'), attribute("'")];
 
 /**
- * A profile: its comment and quote rules, the tag of its further rules, and by name (from
- * the tables of stripper-rules.js) the scanners the code step tries and the rules that
- * make a whole line a comment.
+ * A profile: its comment and quote rules, and the tag and flags that switch on its further
+ * rules (the table from tag and flag to rules is in stripper-rules.js).
  */
 function profile(id, extensions, rules, filenames = []) {
-  const scanners = rules.scanners ?? [];
-  const wholeLineRules = rules.wholeLines ?? [];
   return {
     id,
     extensions,
@@ -82,38 +79,27 @@ function profile(id, extensions, rules, filenames = []) {
     blockComments: rules.block ?? [],
     quotes: rules.quotes,
     special: rules.special ?? null,
-    verbatimQuotes: scanners.includes('verbatim-string'),
-    fixedForm: wholeLineRules.includes('fixed-form'),
-    scanners,
-    wholeLineRules,
+    verbatimQuotes: rules.verbatimQuotes === true,
+    fixedForm: rules.fixedForm === true,
   };
 }
-
-const verbatim = ['verbatim-string'];
-const regexLiterals = ['regex-literal'];
 
 export const languageProfiles = freezeDeep([
   profile('c', ['.c', '.h'], { line: slashes(), block: slashStar(), quotes: cQuotes() }),
   profile('cpp', ['.cpp', '.hpp'], {
-    line: slashes(),
-    block: slashStar(),
-    quotes: cQuotes(),
-    special: 'cpp',
-    scanners: ['cpp-raw-string'],
+    line: slashes(), block: slashStar(), quotes: cQuotes(), special: 'cpp',
   }),
   profile('csharp', ['.cs'], {
-    line: slashes(), block: slashStar(), quotes: cQuotes(), scanners: verbatim,
+    line: slashes(), block: slashStar(), quotes: cQuotes(), verbatimQuotes: true,
   }),
   profile('java', ['.java'], {
     line: slashes(), block: slashStar(), quotes: [multiLine('"""'), ...cQuotes()],
   }),
   profile('javascript', ['.js', '.jsx', '.mjs', '.cjs', '.wpy'], {
     line: slashes(), block: slashStar(), quotes: [multiLine(GRAVE), ...cQuotes()], special: 'js',
-    scanners: regexLiterals,
   }),
   profile('typescript', ['.ts', '.tsx'], {
     line: slashes(), block: slashStar(), quotes: [multiLine(GRAVE), ...cQuotes()], special: 'js',
-    scanners: regexLiterals,
   }),
   profile('kotlin', ['.kt', '.kts'], {
     line: slashes(), block: slashStar(true), quotes: [multiLine('"""'), ...cQuotes()],
@@ -134,56 +120,48 @@ export const languageProfiles = freezeDeep([
     block: slashStar(),
     quotes: [multiLine('"""'), multiLine("'''"), ...cQuotes()],
     special: 'js',
-    scanners: regexLiterals,
   }),
   profile('python', ['.py'], {
-    line: hash(), quotes: [multiLine('"""'), multiLine("'''"), ...cQuotes()], special: 'python',
+    line: hash(), quotes: [multiLine('"""'), multiLine("'''"), ...cQuotes()],
   }),
   profile('ruby', ['.rb'], {
     line: hash(),
     quotes: markupQuotes(),
     special: 'ruby',
-    scanners: ['ruby-heredoc'],
-    wholeLines: ['begin-block'],
   }),
   profile('perl', ['.pl', '.pm'], {
     line: [lineComment('#', { notAfter: '$' })],
     quotes: markupQuotes(),
     special: 'perl',
-    wholeLines: ['perl-documentation'],
   }),
   profile('php', ['.php'], {
     line: [lineComment('//'), lineComment('#', { whitespaceBefore: true })],
     block: slashStar(),
     quotes: [multiLine('"'), multiLine("'"), multiLine(GRAVE)],
     special: 'php',
-    scanners: ['php-heredoc'],
   }),
   profile('shell', ['.sh', '.bash', '.zsh', '.ksh'], {
     line: hashAfterSpace(),
     quotes: [raw("'"), multiLine('"')],
     special: 'shell',
-    scanners: ['shell-heredoc'],
   }),
   profile('powershell', ['.ps1', '.psm1', '.psd1'], {
     line: hash(),
     block: [blockComment('<#', '#>')],
     quotes: [doubled("'"), multiLineGraveEscape('"')],
     special: 'powershell',
-    scanners: ['here-string'],
   }),
   profile('go', ['.go'], {
-    line: slashes(), block: slashStar(), quotes: [raw(GRAVE), ...cQuotes()], special: 'go',
+    line: slashes(), block: slashStar(), quotes: [raw(GRAVE), ...cQuotes()],
   }),
   profile('rust', ['.rs'], {
     line: slashes(),
     block: slashStar(true),
-    quotes: [plain('"')],
+    quotes: [multiLine('"')],
     special: 'rust',
-    scanners: ['rust-raw-string', 'rust-character'],
   }),
   profile('lua', ['.lua'], {
-    line: dashes(), quotes: markupQuotes(), special: 'lua', scanners: ['long-comment', 'long-string'],
+    line: dashes(), quotes: markupQuotes(), special: 'lua',
   }),
   profile('sql', ['.sql', '.pls', '.plsql', '.pks', '.pkb', '.pck'], {
     line: [lineComment('--'), lineComment('#', { whitespaceBefore: true })],
@@ -195,22 +173,20 @@ export const languageProfiles = freezeDeep([
     line: [lineComment('*>')],
     quotes: [doubled('"'), doubled("'")],
     special: 'cobol',
-    wholeLines: ['cobol-indicator'],
   }),
   profile('fortran', ['.f90', '.f95', '.f03', '.f08', '.f18'], {
-    line: [lineComment('!')], quotes: [doubled('"'), doubled("'")], special: 'fortran',
+    line: [lineComment('!')], quotes: [doubled('"'), doubled("'")],
   }),
   profile('fortran-fixed', ['.f', '.for'], {
     line: [lineComment('!')],
     quotes: [doubled('"'), doubled("'")],
-    special: 'fortran',
-    wholeLines: ['fixed-form'],
+    fixedForm: true,
   }),
   profile('fsharp', ['.fs', '.fsi', '.fsx'], {
     line: slashes(),
     block: [blockComment('(*', '*)', true)],
     quotes: [multiLine('"'), plain("'")],
-    scanners: verbatim,
+    verbatimQuotes: true,
   }),
   profile('haskell', ['.hs', '.lhs', '.hsc', '.hs-boot'], {
     line: dashes(), block: [blockComment('{-', '-}', true)], quotes: [multiLine('"'), plain("'")],
@@ -234,10 +210,9 @@ export const languageProfiles = freezeDeep([
     line: [lineComment('%')],
     quotes: [doubled("'"), multiLine('"')],
     special: 'matlab',
-    wholeLines: ['percent-brace-block'],
   }),
   profile('objective-c', ['.mm'], {
-    line: slashes(), block: slashStar(), quotes: cQuotes(), scanners: verbatim,
+    line: slashes(), block: slashStar(), quotes: cQuotes(), verbatimQuotes: true,
   }),
   profile('verilog', ['.v', '.sv', '.vh', '.svh'], {
     line: slashes(), block: slashStar(), quotes: [plain('"')],
@@ -253,18 +228,18 @@ export const languageProfiles = freezeDeep([
     quotes: [doubled("'")],
   }),
   profile('vb', ['.vb', '.vbs', '.vbhtml', '.bas', '.cls', '.frm'], {
-    line: [lineComment("'")], quotes: [doubled('"')], special: 'vb', wholeLines: ['rem-line'],
+    line: [lineComment("'")], quotes: [doubled('"')], special: 'vb',
   }),
   profile('solidity', ['.sol'], { line: slashes(), block: slashStar(), quotes: cQuotes() }),
   profile('proto', ['.proto'], { line: slashes(), block: slashStar(), quotes: cQuotes() }),
   profile('html', ['.html', '.htm', '.xhtml'], {
-    block: [blockComment('<!--', '-->')], quotes: attributeQuotes(), scanners: ['markup-tag'],
+    block: [blockComment('<!--', '-->')], quotes: attributeQuotes(), special: 'markup',
   }),
   profile('xml', ['.xml', '.xsd', '.xsl', '.xslt', '.svg'], {
-    block: [blockComment('<!--', '-->')], quotes: markupQuotes(),
+    block: [blockComment('<!--', '-->')], quotes: attributeQuotes(), special: 'markup',
   }),
   profile('html-mixed', ['.vue', '.svelte', '.astro'], {
-    block: [blockComment('<!--', '-->')], quotes: attributeQuotes(), scanners: ['markup-tag'],
+    block: [blockComment('<!--', '-->')], quotes: attributeQuotes(), special: 'markup',
   }),
   profile('css', ['.css'], { block: slashStar(), quotes: markupQuotes() }),
   profile('less', ['.less'], { line: slashes(), block: slashStar(), quotes: markupQuotes() }),
@@ -341,6 +316,20 @@ const OBJECTIVE_C_LINE = new RegExp(
 const VERILOG_WORD = /\b(?:module|endmodule|input|output|wire|reg|assign|always)\b/;
 const VLANG_SIGN = /\b(?:fn\s+main|println\s*\(|:=)\b/;
 const XML_DECLARATION = /^\s*<\?xml\b/;
+// C (and assembly run through the C preprocessor): a line that is a preprocessor directive.
+// Pascal includes translated from C headers keep such lines inside their comments, so a
+// file with a sign of Pascal (a compiler directive, `procedure`, `:=`, or a `type`,
+// `const` or `var` section) is not taken for C.
+const C_DIRECTIVE_LINE = new RegExp(
+  `^[${LINE_BLANK_CLASS}]*#[${LINE_BLANK_CLASS}]*`
+    + '(?:include|define|undef|if|ifdef|ifndef|elif|else|endif|pragma|error)\\b',
+  'm',
+);
+const PASCAL_SIGN = new RegExp(
+  `\\{\\$|\\bprocedure\\b|:=|^[${LINE_BLANK_CLASS}]*`
+    + `(?:(?:type|const|var)[${LINE_BLANK_CLASS}]*$|const[${LINE_BLANK_CLASS}]+\\w+[${LINE_BLANK_CLASS}]*=)`,
+  'im',
+);
 
 const always = () => true;
 
@@ -355,6 +344,7 @@ export const ambiguousExtensions = freezeDeep({
   ],
   '.inc': [
     { profileId: 'php', test: (text) => text.includes('<?php') },
+    { profileId: 'c', test: (text) => C_DIRECTIVE_LINE.test(text) && !PASCAL_SIGN.test(text) },
     { profileId: 'delphi', test: always },
   ],
   '.ts': [

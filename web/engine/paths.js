@@ -1,26 +1,36 @@
 // Project-relative paths: "/"-separated, compared by UTF-16 code units, never touching the disk.
+// A backslash is a character of a name, as it is on Linux; only a path that a person typed
+// (a settings file's source root) reads it as a separator.
 
 /**
- * Brings a path into project form: backslashes become "/", one leading "./" and every
- * leading "/" go, runs of "/" collapse, one trailing "/" goes. Dot segments stay as written.
- * A lone "." names the project root itself and so becomes the empty path.
+ * Brings a path into project form: one leading "./" and every leading "/" go, runs of
+ * "/" collapse, one trailing "/" goes. Dot segments stay as written. A lone "." names the
+ * project root itself and so becomes the empty path.
  * @param {unknown} path
  * @returns {string}
  */
 export function normalizePath(path) {
   let text = String(path);
   if (isInProjectForm(text)) return text;
-  text = text.replace(/\\/g, "/");
   if (text.startsWith("./")) text = text.slice(2);
   text = text.replace(/^\/+/, "").replace(/\/{2,}/g, "/");
   if (text.endsWith("/")) text = text.slice(0, -1);
   return text === "." ? "" : text;
 }
 
+/**
+ * A typed path in project form, its backslashes read as "/" first (src\gen is src/gen).
+ * @param {unknown} path
+ * @returns {string}
+ */
+export function normalizeTypedPath(path) {
+  return normalizePath(String(path).replace(/\\/g, "/"));
+}
+
 // Most paths already are in project form; telling so is much cheaper than the rewrites.
 function isInProjectForm(text) {
   return text !== "." && !text.startsWith("./") && !text.startsWith("/") && !text.endsWith("/")
-    && !text.includes("\\") && !text.includes("//");
+    && !text.includes("//");
 }
 
 /** @param {unknown} path @returns {string} the folder part, empty when there is none */

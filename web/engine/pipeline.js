@@ -80,6 +80,8 @@ async function processFile({ file, decision, outcome }, run) {
     }
     admission = admitFile({ path: file.path, bytes: read.bytes, encoding: options.encoding });
   } catch (failure) {
+    // A failure of the whole run (the project folder replaced) is no file's reason.
+    if (failure?.stopsRun === true) throw failure;
     summary.skipFile(file.path, `read error: ${messageOf(failure)}`);
     return null;
   }
@@ -149,7 +151,9 @@ export async function runExtraction({ source, overrides, onProgress, signal, rea
     summary.skipFile(entry.path, entry.reason);
   }
 
+  const maxFileSize = options.maxFileSizeBytes;
   const matcher = await buildIgnoreMatcher(source, scan.files, {
+    maxFileSizeBytes: maxFileSize,
     useGitignore: options.useGitignore,
     useDefaultIgnores: options.useDefaultIgnores,
     ignorePatterns: options.ignorePatterns,
@@ -163,8 +167,12 @@ export async function runExtraction({ source, overrides, onProgress, signal, rea
   const run = { options, summary };
   const plans = createReadAhead(scan.files, {
     decide: (file) => outcomeBeforeRead(file, { matcher, filters }),
-    read: (file) => source.readFile(file),
-    readMany: typeof source.readFiles === 'function' ? (files) => source.readFiles(files) : undefined,
+    // Every read carries the run's bound: a file that grew past it is read no further.
+    read: (file) => source.readFile(file, { maxFileSize }),
+    readMany:
+      typeof source.readFiles === 'function'
+        ? (files, { byteBudget }) => source.readFiles(files, { maxFileSize, byteBudget })
+        : undefined,
     maxFiles: readAhead?.maxFiles ?? defaultReadAhead.maxFiles,
     maxBytes: readAhead?.maxBytes ?? defaultReadAhead.maxBytes,
     callFiles: readAhead?.callFiles ?? defaultReadAhead.callFiles,

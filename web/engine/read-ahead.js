@@ -49,13 +49,17 @@ function attempt(start) {
   }
 }
 
+// A file that a call to `readMany` could not carry: it grew past the call's byte budget.
+const isNotCarried = (bytes) => bytes !== null && typeof bytes === 'object' && bytes.notCarried === true;
+
 // The reads of `files`, one promise each: through `readMany` in calls within the call
-// bounds where given, else one `read` each. A call that throws fails the reads it was to
-// make.
+// bounds where given, each told the listed bytes of its files as the most its reply may
+// carry, else one `read` each. A call that throws fails the reads it was to make.
 function startReads(files, { read, readMany, callFiles, callBytes }) {
   if (!readMany) return files.map((file) => settled(attempt(() => read(file))));
   return callsOf(files, callFiles, callBytes).flatMap((call) => {
-    const readings = attempt(() => readMany(call));
+    const byteBudget = call.reduce((sum, file) => sum + sizeOf(file), 0);
+    const readings = attempt(() => readMany(call, { byteBudget }));
     return call.map((_, index) => settled(Promise.resolve(readings).then((all) => all[index])));
   });
 }
@@ -74,6 +78,11 @@ function startReads(files, { read, readMany, callFiles, callBytes }) {
  *
  * `next()` gives the next file's plan, `{ file, decision, outcome }`, where `outcome`
  * is a promise of `{ bytes }` or `{ failure }` for a file to be read, else null.
+ *
+ * A call is told `{ byteBudget }`, the listed bytes of its files, and carries no more:
+ * what the files became since they were listed never puts more in flight than the
+ * bounds. It answers a file that no longer fits with `{ notCarried: true }`, and that
+ * file is read again through `read(file)` alone once it is the file in hand.
  */
 export function createReadAhead(files, { decide, read, readMany, maxFiles, maxBytes, callFiles, callBytes }) {
   // Plans from the file in hand onwards, in scan order: queue[head] is the file in hand.
@@ -107,7 +116,7 @@ export function createReadAhead(files, { decide, read, readMany, maxFiles, maxBy
       const file = files[decided];
       decided += 1;
       const decision = decide(file);
-      const plan = { file, decision, outcome: null };
+      const plan = { file, decision, outcome: null, inHand: false, onInHand: null };
       queue.push(plan);
       if (decision === null && !admit(plan, issued)) unissued = plan;
     }
@@ -117,8 +126,14 @@ export function createReadAhead(files, { decide, read, readMany, maxFiles, maxBy
       { read, readMany, callFiles, callBytes },
     );
     issued.forEach((plan, index) => {
-      plan.outcome = outcomes[index];
+      plan.outcome = outcomes[index].then((result) => (isNotCarried(result.bytes) ? readAlone(plan) : result));
     });
+  }
+
+  // The read of a file that its call could not carry, made once it is the file in hand.
+  async function readAlone(plan) {
+    if (!plan.inHand) await new Promise((resolve) => { plan.onInHand = resolve; });
+    return settled(attempt(() => read(plan.file)));
   }
 
   return {
@@ -137,7 +152,12 @@ export function createReadAhead(files, { decide, read, readMany, maxFiles, maxBy
         head = 0;
       }
       topUp();
-      return queue[head];
+      const plan = queue[head];
+      if (plan) {
+        plan.inHand = true;
+        plan.onInHand?.();
+      }
+      return plan;
     },
   };
 }

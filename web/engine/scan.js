@@ -1,8 +1,8 @@
 // Project scan and the layered ignore rules: built-in list, .gitignore files, explicit patterns.
 
-import ignore from "ignore";
 import { binaryExtensions, decodeUtf8Lenient } from "./decoding.js";
-import { comparePaths, dirName, isWithin, normalizePath } from "./paths.js";
+import { IgnorePatternError, compileIgnorePatterns } from "./ignore-patterns.js";
+import { comparePaths, dirName, isWithin, normalizePath, normalizeTypedPath } from "./paths.js";
 import { defaultOptions } from "./settings.js";
 import { messageOf } from "./failure-message.js";
 
@@ -73,7 +73,7 @@ export async function scanProject(source, options = {}) {
   const listing = options?.listing ?? (await source.listFiles());
   const report = options?.report ?? createScanReport();
   const limit = options?.maxFileSizeBytes ?? defaultOptions.maxFileSizeBytes;
-  const root = normalizePath(options?.sourceRoot ?? "");
+  const root = normalizeTypedPath(options?.sourceRoot ?? "");
 
   for (const error of listing.errors) report.skip(error.path, error.message);
 
@@ -90,35 +90,44 @@ export async function scanProject(source, options = {}) {
   return { files, report };
 }
 
-function matcherOf(patternText) {
-  return ignore().add(patternText);
-}
-
 function depthOf(dir) {
   return dir.split("/").filter((segment) => segment !== "").length;
 }
 
 /**
  * Reads each .gitignore file among the given files, one after another, into a layer;
- * an unreadable one is reported and left out.
+ * an unreadable one is reported and left out. A layer's patterns are compiled when it is
+ * first asked: one below an ignored folder never is, and cannot stop the run.
  */
-async function readGitignoreLayers(source, files, report) {
+async function readGitignoreLayers(source, files, report, maxFileSize) {
   const gitignoreFiles = files
     .filter((file) => file.name === ".gitignore")
     .sort((a, b) => comparePaths(a.path, b.path));
   const layers = [];
   for (const file of gitignoreFiles) {
     try {
-      const bytes = await source.readFile(file);
-      layers.push({ dir: dirName(file.path), file: file.path, matcher: matcherOf(decodeUtf8Lenient(bytes)) });
+      const bytes = await source.readFile(file, { maxFileSize });
+      const dir = dirName(file.path);
+      layers.push({ dir, depth: depthOf(dir), file: file.path, text: decodeUtf8Lenient(bytes), patterns: null });
     } catch (error) {
+      // A failure of the whole run (the project folder replaced) is no file's warning.
+      if (error?.stopsRun === true) throw error;
       report?.warn("Could not read " + file.path + ": " + messageOf(error), file.path);
     }
   }
-  return layers.sort((a, b) => depthOf(a.dir) - depthOf(b.dir) || comparePaths(a.dir, b.dir));
+  return layers.sort((a, b) => a.depth - b.depth || comparePaths(a.dir, b.dir));
 }
 
 const notIgnored = Object.freeze({ ignored: false, reason: "" });
+
+/**
+ * One source's answer for `candidate`, which has `names` names and stands for the project
+ * path `path`; a path too deep for the source's patterns stops the run.
+ */
+function ask(patterns, candidate, names, path) {
+  if (names > patterns.deepestPath) throw patterns.refuse(path, names);
+  return patterns.matcher.test(candidate);
+}
 
 /** Folds one matcher's answer into the decision so far: a match overrules, no match leaves it. */
 function overrule(decision, answer, reasonFor) {
@@ -130,31 +139,36 @@ function overrule(decision, answer, reasonFor) {
 /**
  * Builds the run's ignore test from the built-in list, the project's .gitignore files and the
  * explicit patterns, each later layer able to overrule the earlier ones.
- * @param {{ readFile(file: object): Promise<Uint8Array> }} source
+ * @param {{ readFile(file: object, options?: { maxFileSize?: number }): Promise<Uint8Array> }} source
  * @param {{ path: string, name: string }[]} files
- * @param {{ useGitignore?: boolean, useDefaultIgnores?: boolean, ignorePatterns?: string[] | null, report?: { warn(message: string, path: string): void } }} [options]
+ * @param {{ maxFileSizeBytes?: number, useGitignore?: boolean, useDefaultIgnores?: boolean, ignorePatterns?: string[] | null, report?: { warn(message: string, path: string): void } }} [options]
  * @returns {Promise<{ test(path: string, options?: { isDirectory?: boolean }): IgnoreDecision, gitignoreCount: number }>}
  */
 export async function buildIgnoreMatcher(source, files, options = {}) {
   const patterns = options?.ignorePatterns ?? [];
-  const builtIn = options?.useDefaultIgnores === false ? null : matcherOf(defaultIgnorePatterns.join("\n"));
-  const explicit = patterns.length > 0 ? matcherOf(patterns.join("\n")) : null;
-  const layers = options?.useGitignore === false ? [] : await readGitignoreLayers(source, files, options?.report);
+  const builtIn = options?.useDefaultIgnores === false ? null : compileIgnorePatterns(defaultIgnorePatterns.join("\n"), "built-in ignore list");
+  const explicit = patterns.length > 0 ? compileIgnorePatterns(patterns.join("\n"), "ignore") : null;
+  const layers =
+    options?.useGitignore === false
+      ? []
+      : await readGitignoreLayers(source, files, options?.report, options?.maxFileSizeBytes ?? defaultOptions.maxFileSizeBytes);
 
   function decide(path, isDirectory) {
-    if (path.split("/").includes(".git")) return { ignored: true, reason: "git metadata" };
+    const names = path.split("/");
+    if (names.includes(".git")) return { ignored: true, reason: "git metadata" };
     const suffix = isDirectory ? "/" : "";
     let decision = notIgnored;
     if (builtIn) {
-      decision = overrule(decision, builtIn.test(path + suffix), (pattern) => "built-in ignore (" + pattern + ")");
+      decision = overrule(decision, ask(builtIn, path + suffix, names.length, path), (pattern) => "built-in ignore (" + pattern + ")");
     }
     for (const layer of layers) {
       if (layer.dir !== "" && !path.startsWith(layer.dir + "/")) continue;
       const relative = layer.dir === "" ? path : path.slice(layer.dir.length + 1);
-      decision = overrule(decision, layer.matcher.test(relative + suffix), (pattern) => layer.file + ": " + pattern);
+      layer.patterns ??= compileIgnorePatterns(layer.text, layer.file);
+      decision = overrule(decision, ask(layer.patterns, relative + suffix, names.length - layer.depth, path), (pattern) => layer.file + ": " + pattern);
     }
     if (explicit) {
-      decision = overrule(decision, explicit.test(path + suffix), (pattern) => "explicit ignore (" + pattern + ")");
+      decision = overrule(decision, ask(explicit, path + suffix, names.length, path), (pattern) => "explicit ignore (" + pattern + ")");
     }
     return decision;
   }
@@ -180,8 +194,9 @@ export async function buildIgnoreMatcher(source, files, options = {}) {
       }
       return decide(normalized, testOptions?.isDirectory === true);
     } catch (error) {
-      // The matchers refuse paths that are not plainly relative (a name "..\\x" normalises to
-      // "../x"); one such file must not stop the run, so it is left out with the matcher's words.
+      if (error instanceof IgnorePatternError) throw error;
+      // The matchers refuse paths that are not plainly relative ("../x", "./x"); one such
+      // file must not stop the run, so it is left out with the matcher's words.
       return { ignored: true, reason: "path cannot be tested against ignore patterns: " + messageOf(error) };
     }
   }

@@ -1,7 +1,7 @@
 // Application identity, the options of one run, and the project's .quirewise.json.
 
 import { decodeUtf8Lenient } from "./decoding.js";
-import { normalizePath } from "./paths.js";
+import { normalizeTypedPath } from "./paths.js";
 import { projectVersion } from "../generated/version.js";
 
 export const appName = "quirewise";
@@ -167,7 +167,7 @@ export function parseSettings(text, sourcePath = settingsFileName) {
       if (result === refused) {
         throw new ConfigError((entry.named ?? key) + entry.refusal, sourcePath);
       }
-      settings[entry.option] = entry.option === "sourceRoot" ? normalizePath(result) : result;
+      settings[entry.option] = entry.option === "sourceRoot" ? normalizeTypedPath(result) : result;
     }
   }
   return settings;
@@ -190,7 +190,7 @@ export async function loadSettings(source, options = {}) {
   if (file.size > limit) {
     throw new ConfigError(`Settings file ${file.path} is ${file.size} bytes, larger than ${limit} bytes`, file.path);
   }
-  const bytes = await source.readFile(file);
+  const bytes = await source.readFile(file, { maxFileSize: limit });
   return { found: true, path: file.path, config: parseSettings(decodeUtf8Lenient(bytes), file.path) };
 }
 
@@ -214,6 +214,6 @@ export function mergeOptions(defaults = defaultOptions, settings = {}, overrides
       if (isGiven(layer, key)) merged[key] = copyValue(layer[key]);
     }
   }
-  merged.sourceRoot = normalizePath(merged.sourceRoot ?? "");
+  merged.sourceRoot = normalizeTypedPath(merged.sourceRoot ?? "");
   return /** @type {ExtractionOptions} */ (merged);
 }

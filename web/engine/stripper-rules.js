@@ -1,8 +1,8 @@
-// Language-specific rules of the stripper, as tables that a profile names: the scanners the
-// code step tries, the rules that make a whole line a comment, the end tests of the
-// comment-block modes and the forms of here-documents. Each rule decides on its own line
-// alone. A scanner either declines (0) or sets the state and answers how many code units
-// it took.
+// Language-specific rules of the stripper, as tables: the scanners the code step tries, the
+// rules that make a whole line a comment, the end tests of the comment-block modes, the
+// forms of here-documents and here-strings, and which of them a profile's tag and flags
+// switch on. Each rule decides on its own line alone. A scanner either declines (0) or
+// sets the state and answers how many code units it took.
 
 import {
   WHITE_SPACE_CLASS, isAsciiLetter, isWhiteSpace, isWordChar, lastNonBlankIndex, trimWhiteSpace,
@@ -57,11 +57,6 @@ export const COMMENT_BLOCK_ENDS = Object.freeze({
   'matlab-block': (line) => line.startsWith('%}', indentOf(line)),
   'perl-end': () => false,
 });
-
-/** The whole-line rules `names` asks for, in the order they are tried. */
-export function wholeLineRulesOf(names) {
-  return pickInOrder(WHOLE_LINE_RULES, names, 'whole-line rule').map(([, rule]) => rule);
-}
 
 /**
  * Whether `line`, beginning in code, is a comment line by one of `rules`; the rule that
@@ -128,20 +123,6 @@ export function openVerbatimString(line, position, state) {
   return opener.length;
 }
 
-/**
- * PowerShell `@"` or `@'` ending its line: the following lines are taken whole. The
- * caller may hand in the line's `lastNonBlankIndex`, worked out once for the line.
- */
-export function openHereString(line, position, state, lastNonBlank = lastNonBlankIndex(line)) {
-  if (line[position] !== '@') return 0;
-  const quote = line[position + 1];
-  if (quote !== '"' && quote !== "'") return 0;
-  if (lastNonBlank >= position + 2) return 0;
-  state.mode = 'powershell-here';
-  state.powershellClose = `${quote}@`;
-  return line.length - position;
-}
-
 const LUA_LONG_COMMENT = /--\[(=*)\[/y;
 const LUA_LONG_STRING = /\[(=*)\[/y;
 
@@ -180,12 +161,14 @@ function matchAt(pattern, line, position) {
 }
 
 /**
- * The forms of here-documents: `opener` answers the delimiter and whether leading tabs
- * are stripped, or null; `isEnd` tests a line inside the here-document.
+ * The forms of here-documents and here-strings, whose lines are taken whole until an end
+ * line: `opener` answers the delimiter and whether leading tabs are stripped, or null;
+ * `isEnd` tests a line inside. `lineScan` is the stripper's record of the line's scan.
  */
 const HEREDOC_FORMS = Object.freeze({
   php: {
     opener(line, position) {
+      if (!line.startsWith('<<<', position)) return null;
       const found = matchAt(PHP_HEREDOC, line, position);
       return found && { delimiter: found[1], stripTabs: false };
     },
@@ -196,6 +179,7 @@ const HEREDOC_FORMS = Object.freeze({
   },
   shell: {
     opener(line, position) {
+      if (!line.startsWith('<<', position)) return null;
       // `<<<` is a here-string: neither its first nor its second `<` opens anything.
       if (line.startsWith('<<<', position) || (position > 0 && line.startsWith('<<<', position - 1))) {
         return null;
@@ -207,37 +191,91 @@ const HEREDOC_FORMS = Object.freeze({
   },
   ruby: {
     opener(line, position) {
+      if (!line.startsWith('<<', position)) return null;
       const found = matchAt(RUBY_HEREDOC, line, position);
       return found && { delimiter: found[2] ?? found[4], stripTabs: found[1] !== '' };
     },
     isEnd: (line, { delimiter }) => trimWhiteSpace(line) === delimiter,
   },
+  // PowerShell `@"` or `@'` ending its line, closed by the quote and `@` in column 1.
+  powershell: {
+    opener(line, position, lineScan) {
+      if (line[position] !== '@') return null;
+      const quote = line[position + 1];
+      if (quote !== '"' && quote !== "'") return null;
+      if (lastNonBlankOf(line, lineScan) >= position + 2) return null;
+      return { delimiter: `${quote}@`, stripTabs: false };
+    },
+    isEnd: (line, { delimiter }) => line.startsWith(delimiter),
+  },
 });
 
-/** A here-document of the form `kind` opened at `position`: it takes the rest of the line. */
-export function openHeredoc(kind, line, position, state) {
-  if (line[position] !== '<' || line[position + 1] !== '<') return 0;
-  const found = HEREDOC_FORMS[kind].opener(line, position);
+/**
+ * A here-document or here-string of the form `kind` opened at `position`: it takes the
+ * rest of the line.
+ */
+export function openHeredoc(kind, line, position, state, lineScan = { lastNonBlank: null }) {
+  const found = HEREDOC_FORMS[kind].opener(line, position, lineScan);
   if (!found) return 0;
   state.mode = 'heredoc';
   state.heredoc = { delimiter: found.delimiter, kind, stripTabs: found.stripTabs };
   return line.length - position;
 }
 
-/** Whether a line inside a here-document is its terminator. */
+/** Whether a line inside a here-document or here-string is its terminator. */
 export function isHeredocEnd(line, heredoc) {
   const form = Object.hasOwn(HEREDOC_FORMS, heredoc.kind) ? HEREDOC_FORMS[heredoc.kind] : null;
   return form !== null && form.isEnd(line, heredoc);
 }
 
+// Elements whose body is script or style text rather than markup. Both names begin with
+// an s, which is all most tags are tested for.
+const RAW_TEXT_ELEMENTS = ['script', 'style'];
+
+/** Whether `line` holds the lower-case letters of `name` at `start`, in either letter case. */
+function hasLettersAt(line, start, name) {
+  if (start + name.length > line.length) return false;
+  for (let index = 0; index < name.length; index += 1) {
+    if ((line.charCodeAt(start + index) | 0x20) !== name.charCodeAt(index)) return false;
+  }
+  return true;
+}
+
+/** The raw-text element named at `start` (letter case aside, the name ending there), or null. */
+function rawTextElementAt(line, start) {
+  for (const name of RAW_TEXT_ELEMENTS) {
+    if (!hasLettersAt(line, start, name)) continue;
+    const end = start + name.length;
+    if (end === line.length) return name;
+    const after = line[end];
+    if (after === '>' || after === '/' || isWhiteSpace(after)) return name;
+  }
+  return null;
+}
+
 /**
  * Markup tags: a `<` followed by a letter, `/`, `!` or `?` opens a tag and a `>` closes
  * it. Only inside a tag do the quotes of attribute values open strings; what stands
- * between tags is text. Answers 1 (the character is code) or 0.
+ * between tags is text. A `script` or `style` tag that is not self-closing starts a body
+ * in which quotes guard as in code and only the element's end tag is markup. Answers 1
+ * (the character is code) or 0.
  */
 export function markTag(line, position, state) {
   const ch = line[position];
+  if (state.rawTextBody !== null) {
+    if (ch !== '<' || line.charCodeAt(position + 1) !== 0x2f
+      || rawTextElementAt(line, position + 2) !== state.rawTextBody) return 0;
+    state.rawTextBody = null;
+    state.inTag = true;
+    return 1;
+  }
   if (ch === '>') {
+    if (state.tagOpensRawText !== null) {
+      if (state.inTag && (position === 0 || line.charCodeAt(position - 1) !== 0x2f)) {
+        state.rawTextBody = state.tagOpensRawText;
+      }
+      state.tagOpensRawText = null;
+    }
     state.inTag = false;
     return 1;
   }
@@ -245,6 +283,7 @@ export function markTag(line, position, state) {
   const next = line[position + 1];
   if (!isAsciiLetter(next) && next !== '/' && next !== '!' && next !== '?') return 0;
   state.inTag = true;
+  state.tagOpensRawText = next === 's' || next === 'S' ? rawTextElementAt(line, position + 1) : null;
   return 1;
 }
 
@@ -389,15 +428,15 @@ const scanner = (name, starts, open, extra = undefined) => ({
   ...extra,
 });
 
-const heredocScanner = (kind) => scanner(
-  `${kind}-heredoc`,
-  '<',
-  (line, position, state) => openHeredoc(kind, line, position, state),
-  { ends: 'heredoc' },
+const heredocScanner = (name, kind, starts, ends) => scanner(
+  name,
+  starts,
+  (line, position, state, lineScan) => openHeredoc(kind, line, position, state, lineScan),
+  { ends },
 );
 
 /**
- * The scanners a profile may name, in the order the code step tries them. `starts`: the
+ * The scanners, in the order the code step tries them. `starts`: the
  * characters at which one can take the position. `beforeComments`: tried before the
  * comment rules, else after them and before the quotes. `comment`: what it takes is a
  * comment. `ends`: it takes the rest of the line, which ends there, its blank text kept
@@ -412,14 +451,12 @@ export const SCANNERS = Object.freeze([
   scanner('rust-raw-string', 'rb', openRustRawString),
   scanner('rust-character', "'", takeRustQuote),
   scanner('verbatim-string', '@$', openVerbatimString),
-  scanner('here-string', '@', (line, position, state, lineScan) => (
-    openHereString(line, position, state, lastNonBlankOf(line, lineScan))
-  ), { ends: 'here-string' }),
+  heredocScanner('here-string', 'powershell', '@', 'here-string'),
   scanner('long-comment', '-', openLuaLongComment, { comment: true }),
   scanner('long-string', '[', openLuaLongString),
-  heredocScanner('php'),
-  heredocScanner('shell'),
-  heredocScanner('ruby'),
+  heredocScanner('php-heredoc', 'php', '<', 'heredoc'),
+  heredocScanner('shell-heredoc', 'shell', '<', 'heredoc'),
+  heredocScanner('ruby-heredoc', 'ruby', '<', 'heredoc'),
   scanner('regex-literal', '/', (line, position, state, lineScan) => {
     if (line[position] !== '/') return 0;
     const textSoFar = regexTextSoFar(line, position, lineScan);
@@ -429,7 +466,48 @@ export const SCANNERS = Object.freeze([
   scanner('markup-tag', '<>', markTag, { beforeComments: false }),
 ].map(Object.freeze));
 
-/** The scanners `names` asks for, in the order they are tried. */
-export function scannersOf(names) {
-  return pickInOrder(SCANNERS, names, 'scanner');
+/**
+ * The further rules that a profile's tag and flags switch on: the scanners and the
+ * whole-line rules, each by name.
+ */
+export const RULES_OF_TAG = Object.freeze({
+  cpp: { scanners: ['cpp-raw-string'] },
+  rust: { scanners: ['rust-raw-string', 'rust-character'] },
+  powershell: { scanners: ['here-string'] },
+  lua: { scanners: ['long-comment', 'long-string'] },
+  php: { scanners: ['php-heredoc'] },
+  shell: { scanners: ['shell-heredoc'] },
+  ruby: { scanners: ['ruby-heredoc'], wholeLines: ['begin-block'] },
+  js: { scanners: ['regex-literal'] },
+  markup: { scanners: ['markup-tag'] },
+  cobol: { wholeLines: ['cobol-indicator'] },
+  vb: { wholeLines: ['rem-line'] },
+  perl: { wholeLines: ['perl-documentation'] },
+  matlab: { wholeLines: ['percent-brace-block'] },
+});
+
+export const RULES_OF_FLAG = Object.freeze({
+  verbatimQuotes: { scanners: ['verbatim-string'] },
+  fixedForm: { wholeLines: ['fixed-form'] },
+});
+
+/**
+ * The scanners and whole-line rules that `profile`'s tag and flags switch on, each list
+ * in the order its rules are tried. A tag the table lacks is refused.
+ */
+export function furtherRulesOf(profile) {
+  const switched = [];
+  const tag = profile.special ?? null;
+  if (tag !== null) {
+    if (!Object.hasOwn(RULES_OF_TAG, tag)) throw new Error(`Unknown special tag: ${tag}`);
+    switched.push(RULES_OF_TAG[tag]);
+  }
+  for (const flag of Object.keys(RULES_OF_FLAG)) {
+    if (profile[flag] === true) switched.push(RULES_OF_FLAG[flag]);
+  }
+  const names = (key) => switched.flatMap((rules) => rules[key] ?? []);
+  return {
+    scanners: pickInOrder(SCANNERS, names('scanners'), 'scanner'),
+    wholeLines: pickInOrder(WHOLE_LINE_RULES, names('wholeLines'), 'whole-line rule').map(([, rule]) => rule),
+  };
 }

@@ -1,18 +1,17 @@
 // Comment and blank-line stripper: a line-by-line state machine over one file's text,
 // driven by the file's language profile: its comment and quote rules, and the scanners
-// and whole-line rules it names from the tables of stripper-rules.js. Pure: nothing is
-// kept between calls.
+// and whole-line rules that its tag and flags switch on (stripper-rules.js). Pure: nothing
+// is kept between calls.
 
 import { isWhiteSpace, isWhiteSpaceCode, isWordChar } from './characters.js';
 import { forgetSearch, keptIndexOf, newKeptSearch } from './kept-search.js';
 import {
   COMMENT_BLOCK_ENDS,
+  furtherRulesOf,
   isHeredocEnd,
   matchWholeLineComment,
   newFailedRegexScan,
   regexContextAfter,
-  scannersOf,
-  wholeLineRulesOf,
 } from './stripper-rules.js';
 
 /** Where `text` ends without its trailing spaces and tabs; other white space stays. */
@@ -35,16 +34,27 @@ function onlySpacesAndTabs(text, start, end) {
 }
 
 /** Whether the first `end` code units of `text` are white space only. */
-function isBlankBefore(text, end) {
+function onlyWhiteSpaceBefore(text, end) {
   for (let index = end - 1; index >= 0; index -= 1) {
     if (!isWhiteSpaceCode(text.charCodeAt(index))) return false;
   }
   return true;
 }
 
+/**
+ * A fresh state: in code, nothing open. The markup fields say whether a tag is open,
+ * the raw-text element (`script`, `style`) that the open tag starts, if any, and the one
+ * whose body is being read, if any.
+ */
 export function newStripState() {
   return {
-    mode: 'code', block: null, string: null, heredoc: null, powershellClose: null, inTag: false,
+    mode: 'code',
+    block: null,
+    string: null,
+    heredoc: null,
+    inTag: false,
+    tagOpensRawText: null,
+    rawTextBody: null,
   };
 }
 
@@ -67,13 +77,6 @@ export function longestOpener(rules, line, position) {
     }
   }
   return best;
-}
-
-function onlyWhiteSpaceBefore(line, position) {
-  for (let index = position - 1; index >= 0; index -= 1) {
-    if (!isWhiteSpace(line[index])) return false;
-  }
-  return true;
 }
 
 function lineCommentApplies(rule, line, position) {
@@ -104,7 +107,7 @@ export function matchLineComment(rules, line, position) {
 }
 
 // Per profile, what the scan reads of it, worked out once: the scanners and whole-line
-// rules it names, its quotes inside and outside markup tags, and the code units at which
+// rules it switches on, its quotes inside and outside markup tags, and the code units at which
 // some code-mode rule can start (every other character is plain code and is copied in
 // runs). Profiles are frozen, so what is found for one stays right.
 const profileMachines = new WeakMap();
@@ -140,13 +143,13 @@ function triggersOf(profile, scanners) {
 function machineOf(profile) {
   let machine = profileMachines.get(profile);
   if (machine) return machine;
-  const scanners = scannersOf(profile.scanners ?? NO_RULES);
+  const { scanners, wholeLines } = furtherRulesOf(profile);
   const quotes = profile.quotes ?? NO_RULES;
   machine = {
     scannersFirst: scanners.filter((entry) => entry.beforeComments),
     scannersLater: scanners.filter((entry) => !entry.beforeComments),
     keepsTextSoFar: scanners.some((entry) => entry.keepsTextSoFar),
-    wholeLines: wholeLineRulesOf(profile.wholeLineRules ?? NO_RULES),
+    wholeLines,
     quotesInTag: quotes,
     quotesOutsideTag: quotes.some((rule) => rule.insideTag === true)
       ? quotes.filter((rule) => rule.insideTag !== true)
@@ -272,7 +275,7 @@ function codeStep(line, position, profile, machine, state, lineScan, step) {
     return took(step, line.length, true, 'dropped');
   }
   if (runScanners(machine.scannersLater, line, position, state, lineScan, step)) return;
-  const quotes = state.inTag ? machine.quotesInTag : machine.quotesOutsideTag;
+  const quotes = state.inTag || state.rawTextBody !== null ? machine.quotesInTag : machine.quotesOutsideTag;
   const quote = longestOpener(quotes, line, position);
   if (quote) {
     state.mode = 'string';
@@ -362,12 +365,6 @@ function stripLineInto(line, offset, profile, machine, state, finder, step, line
       if (isHeredocEnd(line, state.heredoc)) {
         state.mode = 'code';
         state.heredoc = null;
-      }
-      return setResult(result, line, false, true);
-    case 'powershell-here':
-      if (line.startsWith(state.powershellClose)) {
-        state.mode = 'code';
-        state.powershellClose = null;
       }
       return setResult(result, line, false, true);
     case 'code':
@@ -509,7 +506,7 @@ export function stripComments(text, profile, options) {
       const kept = result.text;
       const keptEnd = endWithoutTrailingBlanks(kept);
       const trimmed = keptEnd === kept.length ? kept : kept.slice(0, keptEnd);
-      if (isBlankBefore(kept, keptEnd)) {
+      if (onlyWhiteSpaceBefore(kept, keptEnd)) {
         if (result.comment) commentLines += 1;
         else blankLines += 1;
         if (result.protectBlank) lines.push(kept);

@@ -24,14 +24,19 @@ const isByte = (value) => Number.isInteger(value) && value >= 0 && value <= 255;
 const isAsciiText = (value) => isText(value) && /^[\x00-\x7f]*$/.test(value);
 
 const isBytes = (v) => v instanceof Uint8Array || isAsciiText(v) || (Array.isArray(v) && v.every(isByte));
-const isFailedReading = (v) => v !== null && typeof v === 'object' && !Array.isArray(v) && isText(v.error);
+const isRecord = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+const isFailedReading = (v) => isRecord(v) && isText(v.error);
+// A file that the call's byte budget could not carry (it grew since it was listed).
+const isNotCarried = (v) => isRecord(v) && v.notCarried === true;
+const isListing = (v) =>
+  Array.isArray(v?.files) && Array.isArray(v?.errors) && (v.rootIdentity === undefined || isText(v.rootIdentity));
 
 // What each command answers. A reply of another shape (nothing at all, say, when a
 // reply could not be carried) is a failure: it never reaches the caller as a value.
 const replyForms = new Map([
-  ['list_project_files', { name: 'a project listing', fits: (v) => Array.isArray(v?.files) && Array.isArray(v?.errors) }],
+  ['list_project_files', { name: 'a project listing', fits: isListing }],
   ['read_project_file', { name: 'bytes', fits: isBytes }],
-  ['read_project_files', { name: 'file readings', fits: (v) => Array.isArray(v) && v.every((entry) => isBytes(entry) || isFailedReading(entry)) }],
+  ['read_project_files', { name: 'file readings', fits: (v) => Array.isArray(v) && v.every((entry) => isBytes(entry) || isFailedReading(entry) || isNotCarried(entry)) }],
   ['pick_project_directory', { name: 'a path or null', fits: (v) => v === null || isText(v) }],
   ['pick_save_path', { name: 'a path or null', fits: (v) => v === null || isText(v) }],
   ['save_output_file', { name: 'null', fits: (v) => v === null }],
@@ -85,11 +90,42 @@ function fileArguments(file) {
   return typeof file.rawPath === 'string' ? { path: file.path, rawPath: file.rawPath } : { path: file.path };
 }
 
+// The host's refusal of a read whose project folder is no longer the one the run listed.
+const ROOT_REPLACED = 'The project folder was moved or replaced during the run: ';
+
+// A failure with the host's words; one that ends the whole run says so (`stopsRun`), so
+// that no file takes it as its own reason.
+function readFailure(message) {
+  const failure = new Error(message);
+  if (message.startsWith(ROOT_REPLACED)) failure.stopsRun = true;
+  return failure;
+}
+
+async function invokeRead(command, args) {
+  try {
+    return await invokeCommand(command, args);
+  } catch (failure) {
+    throw readFailure(failure.message);
+  }
+}
+
+// What every read of a run carries besides its files: the listed root's identity, once
+// the listing gave it, and the run's bound on a file's size.
+function runArguments(root, listed, { maxFileSize } = {}) {
+  const args = { root };
+  if (listed.rootIdentity !== undefined) args.rootIdentity = listed.rootIdentity;
+  if (Number.isFinite(maxFileSize) && maxFileSize >= 0) args.maxFileSize = Math.floor(maxFileSize);
+  return args;
+}
+
 // Many files in one call: a promise for each file, settled as its own read_project_file
-// call would settle. A reply that does not answer every file fails them all.
-function readFilesAt(root, files) {
+// call would settle, or to `{ notCarried: true }` for a file that the call's byte budget
+// could not carry. A reply that does not answer every file fails them all.
+function readFilesAt(root, listed, files, options = {}) {
   if (files.length === 0) return [];
-  const readings = invokeCommand('read_project_files', { root, files: files.map(fileArguments) }).then((reply) => {
+  const args = { ...runArguments(root, listed, options), files: files.map(fileArguments) };
+  if (Number.isFinite(options.byteBudget) && options.byteBudget >= 0) args.byteBudget = Math.floor(options.byteBudget);
+  const readings = invokeRead('read_project_files', args).then((reply) => {
     if (reply.length !== files.length) {
       throw new Error(`Host reply to read_project_files answers ${reply.length} of ${files.length} files`);
     }
@@ -97,21 +133,32 @@ function readFilesAt(root, files) {
   });
   return files.map(async (_, index) => {
     const reading = (await readings)[index];
-    if (isFailedReading(reading)) throw new Error(reading.error);
+    if (isFailedReading(reading)) throw readFailure(reading.error);
+    if (isNotCarried(reading)) return { notCarried: true };
     return fromWireBytes(reading);
   });
 }
 
 /**
  * A ProjectSource that lists and reads the project at `root` through the host;
- * `readFiles(files)` reads many in one call and gives a promise for each.
+ * `readFiles(files)` reads many in one call and gives a promise for each. Once listed,
+ * every read names the folder object that the listing reached, and the host refuses it
+ * for the run (a failure with `stopsRun`) where `root` no longer leads there. Reads take
+ * `{ maxFileSize }`, and `readFiles` also `{ byteBudget }`, the most bytes its reply
+ * may carry.
  * @param {string} root sent unchanged with every call
  */
 export function createProjectSource(root) {
+  const listed = {};
   return {
-    listFiles: () => invokeCommand('list_project_files', { root }),
-    readFile: async (file) => fromWireBytes(await invokeCommand('read_project_file', { root, ...fileArguments(file) })),
-    readFiles: (files) => readFilesAt(root, files),
+    listFiles: async () => {
+      const listing = await invokeCommand('list_project_files', { root });
+      listed.rootIdentity = listing.rootIdentity;
+      return listing;
+    },
+    readFile: async (file, options) =>
+      fromWireBytes(await invokeRead('read_project_file', { ...runArguments(root, listed, options), ...fileArguments(file) })),
+    readFiles: (files, options) => readFilesAt(root, listed, files, options),
     readMetadata: async (file) => ({ ...file }),
   };
 }

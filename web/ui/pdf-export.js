@@ -90,6 +90,16 @@ function windowPainted() {
 }
 
 /**
+ * Resolves once every face of the page's style sheets is loaded. A face loads only when
+ * text on screen first needs it, and the print root is laid out for print alone: a
+ * face still loading as the page is printed would leave its characters blank.
+ */
+export function printFacesLoaded() {
+  const faces = globalThis.document?.fonts;
+  return faces ? Promise.all([...faces].map((face) => face.load())) : Promise.resolve();
+}
+
+/**
  * Prints `printHtml` into `target.filename` in `target.directory`.
  * @param {string} printHtml
  * @param {{ directory: string, filename: string }} target
@@ -98,6 +108,7 @@ function windowPainted() {
 export async function exportPdf(printHtml, target) {
   const remove = installPrintRoot(printHtml);
   try {
+    await printFacesLoaded();
     await windowPainted();
     const path = await invokeCommand('save_pdf_in_directory', {
       directory: target.directory,

@@ -1,7 +1,7 @@
 // Widths of texts as the print page draws them: laid out in the running page, in the
 // print's fonts and at the print's size, while nothing of it is shown.
 
-import { printFontStack } from '../writers/print-page.js';
+import { printFontFeatures, printFontStack } from '../writers/print-page.js';
 
 const pointsPerPixel = 72 / 96;
 
@@ -19,7 +19,7 @@ export function measurePrintTextWidths(texts, fontSizePt) {
   // scrollable overflow, and the box leaves before anything is painted.
   box.style.cssText =
     'all: initial; display: block; position: fixed; left: 0; top: 0; visibility: hidden; ' +
-    `white-space: pre; font-family: ${printFontStack}; font-size: ${fontSizePt}pt;`;
+    `white-space: pre; font-family: ${printFontStack}; font-feature-settings: ${printFontFeatures}; font-size: ${fontSizePt}pt;`;
   const spans = texts.map((text) => {
     const span = page.createElement('span');
     span.textContent = text;

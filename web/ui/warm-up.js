@@ -6,6 +6,7 @@
 
 import { runExtraction } from '../engine/pipeline.js';
 import { generateDocx } from '../writers/index.js';
+import { printFacesLoaded } from './pdf-export.js';
 import { buildMeasuredPrintHtml } from './services.js';
 
 // C, C++ headers, Python and script files, about the mix of a source tree.
@@ -52,6 +53,7 @@ export async function warmUp({ fileCount = 600, signal } = {}) {
     const result = await runExtraction({ source: madeUpProject(fileCount), signal });
     if (signal?.aborted) return null;
     const document = await generateDocx(result.model, header);
+    if (globalThis.document) printFacesLoaded().catch(() => {});
     const printHtml = globalThis.document
       ? buildMeasuredPrintHtml(result.model, { title: header.softwareName, headerLeft: header.softwareName, pageNumberEnabled: true })
       : null;

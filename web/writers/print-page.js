@@ -5,8 +5,16 @@ import { headerFontSizePt, longestPageLength, pageNumberGapMm } from '../engine/
 import { codeLineText, headerText, shownHeaderText } from './docx-markup.js';
 import { printLineWidths } from './print-line-widths.js';
 
-export const printFontStack =
-  "'Consolas', 'Courier New', 'SimSun', '宋体', 'Songti SC', 'Noto Sans Mono CJK SC', monospace";
+// The code face under a name of the page's own (assets/code-faces.css), then the
+// monospaced face that fontconfig itself needs: for the names of faces a machine lacks
+// (Consolas, SimSun, monospace) fontconfig stands in faces that depend on the process
+// locale. What neither has comes from the faces fontconfig picks for the page's language.
+export const printFontStack = "'Quirewise Code', 'DejaVu Sans Mono'";
+// The language the shaper is given is the process locale's, not the page's: under
+// zh_CN the CJK faces' language forms would draw the ASCII quotes, and under zh_TW, ja
+// or ko thousands of ideographs, with glyphs that no character leads to, which the
+// PDF's text layer cannot name. Without them every locale draws the same glyphs.
+export const printFontFeatures = "'locl' 0";
 
 const defaultTitle = 'quirewise';
 const defaultTabWidth = 4;
@@ -121,7 +129,7 @@ function pageSections(model, settled) {
 function styleText(fontSizePt, pitchPt) {
   return `  @page { size: A4 portrait; margin: 0; }
   html, body { margin: 0; padding: 0; background: #fff; }
-  body { font-family: ${printFontStack}; }
+  body { font-family: ${printFontStack}; font-feature-settings: ${printFontFeatures}; }
   .page {
     position: relative;
     box-sizing: border-box;

@@ -10,12 +10,14 @@ namespace qw {
 
 std::span<const CommandRow> portable_commands() {
   static const std::vector<CommandRow> rows = {
-      pooled_command<list_project_files, write_project_listing_json, arg::String<"root">>("list_project_files"),
+      pooled_command<project_listing_reply, reply::json_text_reply, arg::String<"root">>("list_project_files"),
       pooled_command<read_project_file, reply::byte_array_reply, arg::String<"root">, arg::String<"path">,
-                     arg::OptionalBase64<"rawPath">>("read_project_file"),
+                     arg::OptionalBase64<"rawPath">, arg::OptionalString<"rootIdentity">,
+                     arg::OptionalCount<"maxFileSize">>("read_project_file"),
       pooled_command<read_project_files, reply::file_readings_reply, arg::String<"root">,
-                     arg::Each<"files", "read_project_file", arg::String<"path">, arg::OptionalBase64<"rawPath">>>(
-          "read_project_files"),
+                     arg::Each<"files", "read_project_file", arg::String<"path">, arg::OptionalBase64<"rawPath">>,
+                     arg::OptionalString<"rootIdentity">, arg::OptionalCount<"maxFileSize">,
+                     arg::OptionalCount<"byteBudget">>("read_project_files"),
       pooled_command<save_output_file, reply::null_reply, arg::String<"path">, arg::Bytes<"bytes">>(
           "save_output_file"),
       pooled_command<save_output_file_in_directory, reply::string_reply, arg::String<"directory">,

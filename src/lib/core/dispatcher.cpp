@@ -39,26 +39,34 @@ Result<std::optional<std::string_view>> ArgumentReader::text_member(std::string_
   return found;
 }
 
-Result<std::string> ArgumentReader::string(std::string_view key) const {
-  auto found = text_member(key);
-  if (!found.ok()) return Result<std::string>::failure(found.error());
+template <typename Read>
+auto ArgumentReader::required(std::string_view key, Result<std::optional<std::string_view>> found, Read read) const
+    -> decltype(read(std::string_view())) {
+  using Answer = decltype(read(std::string_view()));
+  if (!found.ok()) return Answer::failure(found.error());
   if (!found.value()) {
-    return Result<std::string>::failure(
-        refusal(key, "command " + call_.name + " missing required key " + std::string(key)));
+    return Answer::failure(refusal(key, "command " + call_.name + " missing required key " + std::string(key)));
   }
-  auto text = json::read_string(*found.value());
-  if (!text.ok()) return Result<std::string>::failure(refusal(key, text.error()));
-  return text;
+  auto value = read(*found.value());
+  if (!value.ok()) return Answer::failure(refusal(key, value.error()));
+  return value;
+}
+
+template <typename Read>
+auto ArgumentReader::optional(std::string_view key, Read read) const -> decltype(read(std::string_view())) {
+  using Answer = decltype(read(std::string_view()));
+  using Value = std::remove_cvref_t<decltype(std::declval<Answer&>().value())>;
+  auto found = text_member(key);
+  if (found.ok() && !found.value()) return Answer(Value());
+  return required(key, std::move(found), read);
+}
+
+Result<std::string> ArgumentReader::string(std::string_view key) const {
+  return required(key, text_member(key), json::read_string);
 }
 
 Result<std::optional<std::string>> ArgumentReader::optional_string(std::string_view key) const {
-  using Answer = Result<std::optional<std::string>>;
-  auto found = text_member(key);
-  if (!found.ok()) return Answer::failure(found.error());
-  if (!found.value()) return Answer(std::optional<std::string>());
-  auto text = json::read_optional_string(*found.value());
-  if (!text.ok()) return Answer::failure(refusal(key, text.error()));
-  return text;
+  return optional(key, json::read_optional_string);
 }
 
 Result<std::optional<std::string>> ArgumentReader::optional_base64(std::string_view key) const {
@@ -73,28 +81,16 @@ Result<std::optional<std::string>> ArgumentReader::optional_base64(std::string_v
   return Answer(std::move(bytes));
 }
 
+Result<std::optional<std::uint64_t>> ArgumentReader::optional_count(std::string_view key) const {
+  return optional(key, json::read_optional_count);
+}
+
 Result<std::vector<std::uint8_t>> ArgumentReader::bytes(std::string_view key) const {
-  using Answer = Result<std::vector<std::uint8_t>>;
-  auto found = member(key);
-  if (!found.ok()) return Answer::failure(found.error());
-  if (!found.value()) {
-    return Answer::failure(refusal(key, "command " + call_.name + " missing required key " + std::string(key)));
-  }
-  auto bytes = json::read_byte_array(*found.value());
-  if (!bytes.ok()) return Answer::failure(refusal(key, bytes.error()));
-  return bytes;
+  return required(key, member(key), json::read_byte_array);
 }
 
 Result<std::vector<std::string_view>> ArgumentReader::elements(std::string_view key) const {
-  using Answer = Result<std::vector<std::string_view>>;
-  auto found = member(key);
-  if (!found.ok()) return Answer::failure(found.error());
-  if (!found.value()) {
-    return Answer::failure(refusal(key, "command " + call_.name + " missing required key " + std::string(key)));
-  }
-  auto elements = json::read_array_elements(*found.value());
-  if (!elements.ok()) return Answer::failure(refusal(key, elements.error()));
-  return elements;
+  return required(key, member(key), json::read_array_elements);
 }
 
 Result<std::reference_wrapper<HostWindow>> ArgumentReader::calling_window() const {

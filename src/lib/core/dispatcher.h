@@ -21,13 +21,15 @@
 // - Argument kinds: arg::String<"key"> (std::string), arg::OptionalString<"key">
 //   (std::optional<std::string>; missing or null is absent), arg::OptionalBase64<"key">
 //   (std::optional<std::string> of the bytes that base64 text stands for; missing or
-//   null is absent), arg::Bytes<"key"> (std::vector<std::uint8_t>), arg::CallingWindow
+//   null is absent), arg::OptionalCount<"key"> (std::optional<std::uint64_t> of a
+//   whole number; missing or null is absent), arg::Bytes<"key"> (std::vector<std::uint8_t>), arg::CallingWindow
 //   (HostWindow&), arg::Each<"key", "command", Args...> (an array whose every element
 //   is read as the arguments object of a call of that command: a vector of each one's
 //   values or its own refusal, worded as that command's).
 // - reply::file_readings_reply goes to CommandReply::answer_readings in the same way.
-// - inline_command runs the body on the main thread inside the bridge's handler: for
-//   bodies that must run there (the dialogs).
+// - inline_command runs the body on the main thread inside the bridge's handler: only
+//   for bodies that touch no file system (the dialogs have rows of their own, which
+//   look at their folders on the pool first; linux/platform_commands.cpp).
 //   pooled_command hands the whole call to the file-command pool at once: a bounded
 //   set of workers (file_command_workers) that take calls in the order they came, at
 //   most file_command_workers_per_key at once of the calls whose first argument (a
@@ -85,6 +87,7 @@ class ArgumentReader {
   Result<std::string> string(std::string_view key) const;
   Result<std::optional<std::string>> optional_string(std::string_view key) const;
   Result<std::optional<std::string>> optional_base64(std::string_view key) const;
+  Result<std::optional<std::uint64_t>> optional_count(std::string_view key) const;
   Result<std::vector<std::uint8_t>> bytes(std::string_view key) const;
   Result<std::vector<std::string_view>> elements(std::string_view key) const;
   Result<std::reference_wrapper<HostWindow>> calling_window() const;
@@ -95,6 +98,13 @@ class ArgumentReader {
   // The same for a text kind, refused unread past max_text_argument_bytes.
   Result<std::optional<std::string_view>> text_member(std::string_view key) const;
   std::string refusal(std::string_view key, std::string_view detail) const;
+  // What `read` makes of a member that must be there, each refusal worded for `key`.
+  template <typename Read>
+  auto required(std::string_view key, Result<std::optional<std::string_view>> found, Read read) const
+      -> decltype(read(std::string_view()));
+  // The same for a text member that may be missing, which reads as absent.
+  template <typename Read>
+  auto optional(std::string_view key, Read read) const -> decltype(read(std::string_view()));
 
   const CommandCall& call_;
   json::ObjectMembers members_;
@@ -122,6 +132,12 @@ template <ArgumentKey Key>
 struct OptionalBase64 {
   using Value = std::optional<std::string>;
   static Result<Value> read(const ArgumentReader& reader) { return reader.optional_base64(Key.view()); }
+};
+
+template <ArgumentKey Key>
+struct OptionalCount {
+  using Value = std::optional<std::uint64_t>;
+  static Result<Value> read(const ArgumentReader& reader) { return reader.optional_count(Key.view()); }
 };
 
 template <ArgumentKey Key>
@@ -207,7 +223,7 @@ void run_command(CommandCall call) {
       } else if constexpr (is_reply_form<Reply, &reply::file_readings_reply>()) {
         answer_call_with_readings(call, std::move(outcome.value()));
       } else {
-        std::string text = Reply(outcome.value());
+        std::string text = Reply(std::move(outcome.value()));
         // Once written, the value goes before the reply does: a listing's records must
         // not outlive its text, nor sit in the heap when its free memory is given back.
         { auto released = std::move(outcome.value()); }

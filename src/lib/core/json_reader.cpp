@@ -1,5 +1,8 @@
 #include "core/json_reader.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "core/utf8_text.h"
@@ -64,9 +67,25 @@ unsigned read_hex4(Cursor& cursor) {
   return value;
 }
 
-// Reads a string from its opening quotation mark; decodes into `out` when given.
-// A lone surrogate is refused: it names no character, so no path could hold it.
-void scan_string(Cursor& cursor, std::string* out) {
+// A high surrogate's low half, when the text at the cursor is one (`\uDC00` to `\uDFFF`),
+// taken; else nothing is taken.
+std::optional<unsigned> take_low_surrogate(Cursor& cursor) {
+  Cursor ahead = cursor;
+  if (ahead.peek() != '\\') return std::nullopt;
+  ahead.take();
+  if (ahead.peek() != 'u') return std::nullopt;
+  ahead.take();
+  const unsigned low = read_hex4(ahead);
+  if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+  cursor = ahead;
+  return low;
+}
+
+// Reads a string from its opening quotation mark; decodes into `out` when given. A lone
+// surrogate is well-formed JSON but names no character, so no path could hold it: it is
+// refused where the string is decoded, and only there, so that one such value spoils
+// nothing around it. A key holding one reads as U+FFFD in its place and matches no key.
+void scan_string(Cursor& cursor, std::string* out, bool lone_surrogate_is_error = true) {
   cursor.expect('"');
   for (;;) {
     const std::size_t run_start = cursor.pos();
@@ -92,12 +111,14 @@ void scan_string(Cursor& cursor, std::string* out) {
       case 't': plain = '\t'; break;
       case 'u': {
         unsigned unit = read_hex4(cursor);
-        if (unit >= 0xDC00 && unit <= 0xDFFF) cursor.fail("lone surrogate in \\u escape");
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-          if (cursor.take() != '\\' || cursor.take() != 'u') cursor.fail("lone surrogate in \\u escape");
-          const unsigned low = read_hex4(cursor);
-          if (low < 0xDC00 || low > 0xDFFF) cursor.fail("lone surrogate in \\u escape");
-          unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const auto low = high ? take_low_surrogate(cursor) : std::nullopt;
+        if (low) {
+          unit = 0x10000 + ((unit - 0xD800) << 10) + (*low - 0xDC00);
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+          if (!out) continue;
+          if (lone_surrogate_is_error) cursor.fail("lone surrogate in \\u escape");
+          unit = 0xFFFD;
         }
         if (out) utf8::append(*out, unit);
         continue;
@@ -151,7 +172,7 @@ void scan_object(Cursor& cursor, int depth, OnMember on_member) {
   for (;;) {
     cursor.skip_blanks();
     std::string key;
-    scan_string(cursor, &key);
+    scan_string(cursor, &key, false);
     cursor.skip_blanks();
     cursor.expect(':');
     cursor.skip_blanks();
@@ -323,6 +344,20 @@ Result<std::vector<std::uint8_t>> read_byte_array(std::string_view value) {
   } catch (const SyntaxError& error) {
     return Answer::failure(error.what());
   }
+}
+
+Result<std::optional<std::uint64_t>> read_optional_count(std::string_view value) {
+  using Answer = Result<std::optional<std::uint64_t>>;
+  if (value == "null") return Answer(std::optional<std::uint64_t>());
+  const bool digits_only = !value.empty() && std::all_of(value.begin(), value.end(), is_digit);
+  if (!digits_only) return Answer::failure("invalid type: " + describe_value(value) + ", expected a whole number");
+  std::uint64_t number = 0;
+  for (const char digit : value) {
+    const auto next = static_cast<std::uint64_t>(digit - '0');
+    if (number > (UINT64_MAX - next) / 10) return Answer(std::optional<std::uint64_t>(UINT64_MAX));
+    number = number * 10 + next;
+  }
+  return Answer(std::optional<std::uint64_t>(number));
 }
 
 std::string describe_value(std::string_view value) {

@@ -38,6 +38,10 @@ Result<std::vector<std::string_view>> read_array_elements(std::string_view value
 // An array of integers 0 to 255 written without fraction or exponent.
 Result<std::vector<std::uint8_t>> read_byte_array(std::string_view value);
 
+// A whole number written without sign, fraction or exponent; a larger one than 2^64 - 1
+// reads as 2^64 - 1. Null reads as absent.
+Result<std::optional<std::uint64_t>> read_optional_count(std::string_view value);
+
 // "null", "integer `5`", "string \"a\"", "sequence", … for a mismatch description.
 std::string describe_value(std::string_view value);
 

@@ -30,6 +30,9 @@ struct ListingError {
 struct ProjectListing {
   std::vector<ProjectFile> files;    // path order
   std::vector<ListingError> errors;  // walk order
+  // The listed root object's identity (file_identity.h's identity_text), which the
+  // run's reads hand back so that they read from that object only; empty if unknown.
+  std::string root_identity;
 };
 
 // One entry of a directory as the walk holds it once its directory is closed.

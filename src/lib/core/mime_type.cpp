@@ -6,12 +6,13 @@
 namespace qw {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> mime_types = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> mime_types = {{
     {".html", "text/html; charset=utf-8"},
     {".js", "text/javascript"},
     {".css", "text/css"},
     {".svg", "image/svg+xml"},
     {".png", "image/png"},
+    {".otf", "font/otf"},
 }};
 
 }  // namespace

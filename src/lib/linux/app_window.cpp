@@ -4,7 +4,6 @@
 
 #include "core/app_origin.h"
 #include "linux/bridge.h"
-#include "linux/code_font.h"
 #include "linux/host_extensions.h"
 #include "linux/navigation_lock.h"
 #include "linux/page_recovery.h"
@@ -47,7 +46,6 @@ Result<std::unique_ptr<HostWindow>> open_window(const config::ApplicationContext
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   install_bridge(content, *host);
-  add_code_font_override(content);
   host->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                             "user-content-manager", content, "is-controlled-by-automation",
                                             host_extensions().controlled_by_automation ? TRUE : FALSE, nullptr));

@@ -46,24 +46,31 @@ class ScriptReply final : public CommandReply {
     });
   }
 
+  // Each answer that would pass what a reply can carry is refused instead, with its size.
   void answer(std::string json_text) override {
+    if (json_text.size() > max_reply_text_bytes) return reject(reply_too_large_text(json_text.size()));
     on_main_thread_with_reply([text = std::move(json_text)](WebKitScriptMessageReply* reply, JSCContext* context) {
       reply_with(webkit_script_message_reply_ref(reply), js_string(context, text));
     });
   }
 
-  // The shim turns the reply into a Uint8Array of the same bytes: at most a third of
-  // the JSON text's size to carry, and no JSON to parse in the page.
+  // The bytes travel as {text} when they are all ASCII, else as {base64} (wire_bytes);
+  // the shim hands on the text as it is or a Uint8Array decoded from the base64: far
+  // less to carry than the JSON text of an array of numbers, and no JSON to parse.
   void answer_bytes(std::vector<std::uint8_t> bytes) override {
-    on_main_thread_with_reply([bytes = std::move(bytes)](WebKitScriptMessageReply* reply, JSCContext* context) {
-      reply_with(webkit_script_message_reply_ref(reply), js_bytes(context, bytes));
+    WireMember member = wire_bytes(bytes);
+    bytes = {};
+    if (member.text.size() > max_reply_text_bytes) return reject(reply_too_large_text(member.text.size()));
+    on_main_thread_with_reply([member = std::move(member)](WebKitScriptMessageReply* reply, JSCContext* context) {
+      reply_with(webkit_script_message_reply_ref(reply), js_member(context, member));
     });
   }
 
   // Packed off the main thread, which then only makes a few strings of them.
   void answer_readings(reply::FileReadings readings) override {
-    on_main_thread_with_reply([packed = pack_readings(std::move(readings))](WebKitScriptMessageReply* reply,
-                                                                            JSCContext* context) {
+    PackedReadings packed = pack_readings(std::move(readings));
+    if (packed_size(packed) > max_reply_text_bytes) return reject(reply_too_large_text(packed_size(packed)));
+    on_main_thread_with_reply([packed = std::move(packed)](WebKitScriptMessageReply* reply, JSCContext* context) {
       reply_with(webkit_script_message_reply_ref(reply), js_packed_readings(context, packed));
     });
   }

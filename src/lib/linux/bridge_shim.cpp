@@ -11,7 +11,7 @@ const char* const bridge_shim_script = R"js(
 // the bytes; it rejects with {error: text}, and the page gets an Error whose message is
 // exactly that text. A batch of file readings arrives packed as {batch, kinds, lengths,
 // errors} (see linux/reply_values.h) and is handed on as an array of each file's text,
-// Uint8Array or {error: text}. A failure of WebKit's own arrives as an Error too, passed on with
+// Uint8Array, {error: text} or {notCarried: true}. A failure of WebKit's own arrives as an Error too, passed on with
 // its message. Anything else (a reply WebKit could not carry arrives as undefined) is
 // a failure as well, never a value.
 (() => {
@@ -50,7 +50,8 @@ const char* const bridge_shim_script = R"js(
       const end = at + Number(sizes[index]);
       const piece = batch.slice(at, end);
       at = end;
-      readings[index] = kind === 't' ? piece : kind === 'b' ? Uint8Array.fromBase64(piece) : undefined;
+      readings[index] =
+        kind === 't' ? piece : kind === 'b' ? Uint8Array.fromBase64(piece) : kind === 'n' ? { notCarried: true } : undefined;
     }
     return readings;
   }

@@ -5,8 +5,13 @@
 
 #include <csignal>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "linux/pdf_export_command.h"
 
@@ -25,6 +30,27 @@ void take_windows_off_screen() {
 
 gboolean on_termination_signal(gpointer) { exit_after_window_closed(); }
 
+// Longer than the removal needs anywhere that answers (it waits a second at most for
+// folders being made); a share that has stopped answering does not keep the process.
+constexpr std::chrono::seconds longest_removal_at_exit{3};
+
+// Removes the private folders of unfinished outputs from a thread of its own, waiting
+// for it a bounded time: a folder may sit on a share that has stopped answering.
+void remove_unfinished_exports_for_a_while() {
+  auto removed = std::make_shared<std::promise<void>>();
+  auto done = removed->get_future();
+  try {
+    std::thread([removed] {
+      remove_unfinished_export_files();
+      removed->set_value();
+    }).detach();
+  } catch (const std::system_error&) {
+    remove_unfinished_export_files();
+    return;
+  }
+  done.wait_for(longest_removal_at_exit);
+}
+
 }  // namespace
 
 void close_on_termination_signals() {
@@ -32,8 +58,8 @@ void close_on_termination_signals() {
 }
 
 void exit_after_window_closed() {
-  remove_unfinished_export_files();
   take_windows_off_screen();
+  remove_unfinished_exports_for_a_while();
   std::fflush(nullptr);
   // Not exit(): the destructors it would run race the export threads still at work.
   std::_Exit(0);

@@ -1,6 +1,7 @@
 #include "linux/reply_values.h"
 
 #include <string>
+#include <variant>
 
 #include "core/base64_text.h"
 #include "core/utf8_text.h"
@@ -45,25 +46,28 @@ JSCValue* js_member(JSCContext* context, const WireMember& member) {
   return js_object_with(context, member.key, js_string(context, member.text));
 }
 
-JSCValue* js_bytes(JSCContext* context, const std::vector<std::uint8_t>& bytes) {
-  return js_member(context, wire_bytes(bytes));
-}
-
 PackedReadings pack_readings(reply::FileReadings readings) {
   PackedReadings packed;
   std::size_t total = 0;
-  for (const auto& reading : readings) total += reading.ok() ? reading.value().size() * 4 / 3 + 4 : 0;
+  for (const auto& reading : readings) {
+    if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&reading)) total += bytes->size() * 4 / 3 + 4;
+  }
   packed.batch.reserve(total);
   packed.kinds.reserve(readings.size());
   for (auto& reading : readings) {
     if (!packed.kinds.empty()) packed.lengths += ',';
-    if (!reading.ok()) {
+    if (auto* error = std::get_if<std::string>(&reading)) {
       packed.kinds += 'e';
       packed.lengths += '0';
-      packed.errors.push_back(reading.error());
+      packed.errors.push_back(std::move(*error));
       continue;
     }
-    const std::vector<std::uint8_t> bytes = std::move(reading.value());
+    if (std::holds_alternative<reply::NotCarried>(reading)) {
+      packed.kinds += 'n';
+      packed.lengths += '0';
+      continue;
+    }
+    const std::vector<std::uint8_t> bytes = std::move(std::get<std::vector<std::uint8_t>>(reading));
     const std::size_t before = packed.batch.size();
     if (is_ascii(bytes)) {
       packed.kinds += 't';
@@ -75,6 +79,12 @@ PackedReadings pack_readings(reply::FileReadings readings) {
     packed.lengths += std::to_string(packed.batch.size() - before);
   }
   return packed;
+}
+
+std::size_t packed_size(const PackedReadings& packed) {
+  std::size_t size = packed.batch.size() + packed.kinds.size() + packed.lengths.size();
+  for (const std::string& error : packed.errors) size += error.size();
+  return size;
 }
 
 JSCValue* js_packed_readings(JSCContext* context, const PackedReadings& packed) {
@@ -93,6 +103,11 @@ JSCValue* js_packed_readings(JSCContext* context, const PackedReadings& packed) 
     g_object_unref(value);
   }
   return object;
+}
+
+std::string reply_too_large_text(std::size_t bytes) {
+  return "The reply is too large to carry to the page (" + std::to_string(bytes) + " bytes, more than " +
+         std::to_string(max_reply_text_bytes) + ")";
 }
 
 // A JS string of the whole text, NULs included. JavaScriptCore takes only well-formed

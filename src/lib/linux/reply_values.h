@@ -27,14 +27,12 @@ WireMember wire_bytes(const std::vector<std::uint8_t>& bytes);
 // {key: text}: for the main thread.
 JSCValue* js_member(JSCContext* context, const WireMember& member);
 
-// The bytes as {text} when they are all ASCII, else as {base64}.
-JSCValue* js_bytes(JSCContext* context, const std::vector<std::uint8_t>& bytes);
-
 // Many files' readings packed into a few strings, so that what crosses to the page does
 // not grow by a value for every file: `batch` holds each file's text (all ASCII) or
 // base64 one after another, `kinds` one letter a file ('t' text, 'b' base64, 'e'
 // error), `lengths` each file's share of `batch` in decimal, comma-separated, and
-// `errors` the failed files' texts in order. Made on any thread.
+// `errors` the failed files' texts in order; 'n' marks a file that the call's byte
+// budget could not carry (its share of `batch` is empty). Made on any thread.
 struct PackedReadings {
   std::string batch;
   std::string kinds;
@@ -44,8 +42,19 @@ struct PackedReadings {
 
 PackedReadings pack_readings(reply::FileReadings readings);
 
+// The bytes of text the packed readings' strings hold between them.
+std::size_t packed_size(const PackedReadings& packed);
+
 // {batch, kinds, lengths, errors}: for the main thread.
 JSCValue* js_packed_readings(JSCContext* context, const PackedReadings& packed);
+
+// The most bytes of text one reply may hold. WebKit carries a reply of up to about 2^30
+// characters (beyond, the page receives nothing), and JavaScriptCore ends the process on
+// a string of 2^31 bytes or more: a larger reply is refused instead, before any string
+// is made. The commands keep far inside it.
+inline constexpr std::size_t max_reply_text_bytes = (std::size_t{1} << 30) - (std::size_t{1} << 20);
+
+std::string reply_too_large_text(std::size_t bytes);
 
 // A JS string of the whole text, NULs included; ill-formed UTF-8 becomes U+FFFD.
 JSCValue* js_string(JSCContext* context, std::string_view text);

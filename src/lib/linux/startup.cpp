@@ -17,6 +17,7 @@
 #include "linux/main_thread.h"
 #include "linux/own_thread.h"
 #include "linux/process_exit.h"
+#include "linux/recent_files.h"
 #include "linux/session_bus.h"
 
 namespace qw::linux_host {
@@ -79,6 +80,7 @@ int run(const HostExtensions& extensions) {
                 (display ? std::string(" ") + display : std::string()));
   }
 
+  leave_recent_files_alone();
   close_on_termination_signals();
   static RunningApp app{std::move(*context), nullptr, {}};
   if (auto problem = set_up(app)) return fail(setup_failure_prefix + *problem);

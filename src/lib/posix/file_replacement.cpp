@@ -115,6 +115,20 @@ Result<Unit> check_replaceable(const std::string& target) {
   return Unit{};
 }
 
+Result<Unit> write_all(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return Result<Unit>::failure(last_os_error_text());
+    }
+    if (count == 0) return Result<Unit>::failure(zero_write_text);
+    written += static_cast<std::size_t>(count);
+  }
+  return Unit{};
+}
+
 Result<Unit> write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes) {
   // Refuses a NUL in the path as well, before any system call.
   auto replaceable = check_replaceable(path);
@@ -125,16 +139,8 @@ Result<Unit> write_file_replacing(const std::string& path, std::span<const std::
   auto document = folder.value().create_document();
   if (!document.ok()) return Result<Unit>::failure(document.error());
   FileDescriptor fd = std::move(document.value());
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return Result<Unit>::failure(last_os_error_text());
-    }
-    if (count == 0) return Result<Unit>::failure(zero_write_text);
-    written += static_cast<std::size_t>(count);
-  }
+  auto written = write_all(fd.get(), bytes);
+  if (!written.ok()) return written;
   if (::close(fd.release()) != 0) return Result<Unit>::failure(last_os_error_text());
   return replace_file(folder.value(), path);
 }

@@ -37,6 +37,9 @@ Result<Unit> check_replaceable(const std::string& target);
 // removal takes it.
 Result<Unit> replace_file(const PrivateFolder& folder, const std::string& target);
 
+// Writes all of `bytes` to `fd`, or fails with the system's text.
+Result<Unit> write_all(int fd, std::span<const std::uint8_t> bytes);
+
 // Writes `bytes` to `path` through a private folder and `replace_file`; a target that
 // `check_replaceable` refuses gets no private folder.
 Result<Unit> write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes);

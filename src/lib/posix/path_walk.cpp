@@ -66,6 +66,7 @@ Result<WalkedObject> walk_path(const FileDescriptor& start, std::string_view pat
       info_is_current = true;
       continue;
     }
+    if (name == "..") walked.only_descended = false;
     if (!pending.empty()) {
       // On the way: a directory that is no link opens as one, with nothing to look at.
       FileDescriptor directory(::openat(walked.object.get(), name.c_str(), lookup_flags | O_DIRECTORY));
@@ -92,6 +93,7 @@ Result<WalkedObject> walk_path(const FileDescriptor& start, std::string_view pat
     if (target.value().empty()) return Result<WalkedObject>::failure(os_error_text(ENOENT));
     push_names(pending, target.value());
     if (target.value().front() == '/') {
+      walked.only_descended = false;
       walked.object = FileDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
       if (!walked.object.valid()) return Result<WalkedObject>::failure(last_os_error_text());
       walked.directory.reset();

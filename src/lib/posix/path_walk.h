@@ -20,6 +20,9 @@ struct WalkedObject {
                              // not valid when the object is where the walk started
   std::string name;          // never a link
   struct stat info {};       // the object's fstat
+  // Whether every step went down into the directory it looked in: no "..", no link to
+  // an absolute path. Such an object lies below where the walk started.
+  bool only_descended = true;
 };
 
 // Looks `path` ("/"-separated, empty names dropped) up from the directory `start` as the

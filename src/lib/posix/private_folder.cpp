@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -30,6 +31,7 @@ namespace {
 
 constexpr const char* folder_prefix = ".quirewise-";
 constexpr const char* folder_suffix = ".tmp";
+constexpr std::size_t folder_random_bytes = 8;
 constexpr std::chrono::seconds longest_wait_at_exit{1};
 
 // What a removal needs of a folder: its directory, its name there when it was made,
@@ -47,6 +49,7 @@ struct PrivateFolderEntry {
   const void* owner = nullptr;
   FolderHandles handles;
   std::string document;  // the document's name in it
+  FileDescriptor lock;   // holds the folder's lock while the save lives
 };
 
 namespace {
@@ -154,9 +157,24 @@ bool keeps_owners(const FileDescriptor& fd) {
 // A folder made and opened, or the errno of the failure.
 struct MadeFolder {
   FileDescriptor fd;
+  FileDescriptor lock;
   struct stat info {};
   int error = 0;
 };
+
+// A save holds its folder locked (flock, which the kernel lets go when the process
+// ends however it ends), so that a later save tells a folder left by a killed run from
+// one in use by a live one, in this process or any other.
+enum class Lock { held, taken_by_another, unsupported };
+
+Lock lock_folder(const FileDescriptor& folder, FileDescriptor& lock) {
+  lock = FileDescriptor(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!lock.valid()) return Lock::unsupported;
+  if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) return Lock::held;
+  const int error = errno;
+  lock.reset();
+  return error == EWOULDBLOCK ? Lock::taken_by_another : Lock::unsupported;
+}
 
 // Makes the folder `name` in `parent` and opens it. Someone who may rename entries
 // there can put a folder of their own in its place before it opens: what opens must be
@@ -174,11 +192,63 @@ MadeFolder make_own_folder(const FileDescriptor& parent, const std::string& name
       (made.info.st_uid != ::geteuid() && keeps_owners(made.fd))) {
     made.fd.reset();
     made.error = ESTALE;
+    return made;
+  }
+  // Locked, and still there under its name once locked: a later save that found it
+  // unlocked in the moment before may have removed it (a file system without locks
+  // leaves it unlocked, and such folders are never taken for stale).
+  struct stat there {};
+  if (lock_folder(made.fd, made.lock) == Lock::taken_by_another ||
+      ::fstatat(parent.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !same_object(there, made.info)) {
+    made.fd.reset();
+    made.lock.reset();
+    made.error = ESTALE;
   }
   return made;
 }
 
 FileDescriptor duplicate(const FileDescriptor& fd) { return FileDescriptor(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0)); }
+
+bool is_folder_name(const std::string& name) {
+  const std::string_view prefix = folder_prefix, suffix = folder_suffix;
+  if (name.size() != prefix.size() + 2 * folder_random_bytes + suffix.size()) return false;
+  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+  const std::string_view random = std::string_view(name).substr(prefix.size(), 2 * folder_random_bytes);
+  return random.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::vector<std::string> folder_names_in(const FileDescriptor& directory) {
+  std::vector<std::string> names;
+  const int listing = ::openat(directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  DIR* entries = ::fdopendir(listing);
+  if (!entries) {
+    ::close(listing);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    if (is_folder_name(entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  ::closedir(entries);
+  return names;
+}
+
+// Removes the folders of our naming in `directory` that earlier runs of this user left
+// (killed, or the power gone): a folder of this user's whose lock nobody holds. A folder
+// of anyone else's, a link, one whose lock is held or cannot be taken stays.
+void remove_stale_folders(const FileDescriptor& directory) {
+  for (const std::string& name : folder_names_in(directory)) {
+    FolderHandles stale{duplicate(directory), name, FileDescriptor(), {}};
+    stale.folder = FileDescriptor(::openat(directory.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!stale.parent.valid() || !stale.folder.valid() || ::fstat(stale.folder.get(), &stale.identity) != 0 ||
+        stale.identity.st_uid != ::geteuid()) {
+      continue;
+    }
+    FileDescriptor lock;
+    if (lock_folder(stale.folder, lock) != Lock::held) continue;
+    remove_folder(stale);  // under the lock, which a save making it anew waits to see
+  }
+}
 
 void unregister(PrivateFolderEntry* entry) {
   registered.remove_if([&](const PrivateFolderEntry& each) { return &each == entry; });
@@ -222,13 +292,14 @@ Result<PrivateFolder> PrivateFolder::create_beside(const std::string& target, co
     return Made::failure(os_error_text(error));
   };
   for (int attempt = 0;; ++attempt) {
-    entry.handles.name = folder_prefix + random_hex(8) + folder_suffix;
+    entry.handles.name = folder_prefix + random_hex(folder_random_bytes) + folder_suffix;
     const std::string name = entry.handles.name;
     hold.unlock();
     MadeFolder made = make_own_folder(entry.handles.parent, name);
     hold.lock();
     if (made.fd.valid()) {
       entry.handles.folder = std::move(made.fd);
+      entry.lock = std::move(made.lock);
       entry.handles.identity = made.info;
       break;
     }
@@ -238,6 +309,9 @@ Result<PrivateFolder> PrivateFolder::create_beside(const std::string& target, co
     if (attempt == 100) return fail(made.error == ESTALE ? EACCES : made.error);
   }
   end_creation();
+  hold.unlock();
+  // Its own folder is locked by now, like that of every save still at work.
+  remove_stale_folders(entry.handles.parent);
   return PrivateFolder(&entry);
 }
 

@@ -13,8 +13,10 @@
 
 #include "core/host_error.h"
 #include "core/project_file_reading.h"
+#include "core/reply_forms.h"
 #include "posix/canonical_path.h"
 #include "posix/file_descriptor.h"
+#include "posix/readable_file_size.h"
 #include "posix/root_containment.h"
 
 namespace qw {
@@ -32,9 +34,22 @@ inline constexpr std::uint64_t no_read_limit = std::numeric_limits<std::uint64_t
 Result<std::vector<std::uint8_t>> read_to_end(const FileDescriptor& fd, std::uint64_t expected_size,
                                               std::uint64_t limit = no_read_limit);
 
+// The root of one of a run's reads, opened afresh by its name. Where the run's listing
+// gave the root's identity (`identity`, its identity_text), the name must still lead to
+// that very object: one that leads elsewhere or nowhere is refused with
+// root_replaced_text, for the run to stop on.
+Result<OpenedCanonical> open_run_root(const std::string& root, const std::optional<std::string>& identity);
+
+// How far one read goes: a file longer than `file_size` is refused as too large; one
+// longer than `carried` (no more than file_size) but not than file_size is not carried.
+struct ReadBound {
+  std::uint64_t file_size = max_readable_file_bytes;
+  std::uint64_t carried = max_readable_file_bytes;
+};
+
 // The same read below a root opened already: what read_project_file does once the root
 // is resolved, for callers that read many files of one root.
-Result<std::vector<std::uint8_t>> read_project_file_in(const OpenedCanonical& canonical_root, const std::string& path,
-                                                       const std::optional<std::string>& raw_path = std::nullopt);
+reply::FileReading read_project_file_in(const OpenedCanonical& canonical_root, const std::string& path,
+                                        const std::optional<std::string>& raw_path, ReadBound bound);
 
 }  // namespace qw

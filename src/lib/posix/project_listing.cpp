@@ -15,6 +15,7 @@
 
 #include "posix/canonical_path.h"
 #include "core/file_extension.h"
+#include "posix/file_identity.h"
 #include "core/listing_order.h"
 #include "core/utf8_text.h"
 
@@ -82,7 +83,11 @@ struct PendingDirectory {
 
 class Walk {
  public:
-  Walk(ProjectListing& listing, const FileDescriptor& root) : listing_(listing), root_(root) {}
+  Walk(ProjectListing& listing, const FileDescriptor& root, std::size_t bound)
+      : listing_(listing), root_(root), bound_(bound) {}
+
+  // Whether the records hold more than the bound: the walk has stopped.
+  bool overflowed() const { return record_bytes_ > bound_; }
 
   void run() {
     FileDescriptor fd(::openat(root_.get(), ".", directory_open_flags));
@@ -93,7 +98,7 @@ class Walk {
     enter(std::move(fd), "");
     // An explicit stack instead of recursion: depth is bounded by the file system,
     // not by the thread's stack.
-    while (!stack_.empty()) {
+    while (!stack_.empty() && !overflowed()) {
       PendingDirectory& top = stack_.back();
       if (top.next == top.entries.size()) {
         stack_.pop_back();
@@ -121,6 +126,7 @@ class Walk {
         file.extension = file_extension(file.name);
         file.size = entry.size;
         if (file.path != relative) file.raw_path = std::move(relative);
+        record_bytes_ += file.path.size() + file.name.size() + (file.raw_path ? file.raw_path->size() : 0);
         listing_.files.push_back(std::move(file));
         return;
       }
@@ -197,6 +203,7 @@ class Walk {
   }
 
   void add_error(std::string path, std::string message, const char* kind) {
+    record_bytes_ += path.size() + message.size();
     listing_.errors.push_back({std::move(path), std::move(message), kind});
   }
 
@@ -206,11 +213,18 @@ class Walk {
   FileDescriptor open_;  // the one directory held open: the one at open_depth_ on the stack
   std::size_t open_depth_ = 0;
   std::set<FileIdentity> seen_;
+  std::size_t bound_;
+  std::size_t record_bytes_ = 0;
 };
 
 }  // namespace
 
-Result<ProjectListing> list_project_files(const std::string& root) {
+std::string listing_too_large_text(std::size_t bound) {
+  return "The project listing is too large to answer (more than " + std::to_string(bound) +
+         " bytes of paths and names)";
+}
+
+Result<ProjectListing> list_project_files(const std::string& root, std::size_t bound) {
   auto opened = open_canonical(root);
   if (!opened.ok()) return Result<ProjectListing>::failure(opened.error());
   struct stat info {};
@@ -218,7 +232,10 @@ Result<ProjectListing> list_project_files(const std::string& root) {
     return Result<ProjectListing>::failure(root_not_directory_text + utf8::lossy(opened.value().path));
   }
   ProjectListing listing;
-  Walk(listing, opened.value().fd).run();
+  listing.root_identity = identity_text(info);
+  Walk walk(listing, opened.value().fd, bound);
+  walk.run();
+  if (walk.overflowed()) return Result<ProjectListing>::failure(listing_too_large_text(bound));
   sort_project_files(listing.files);
   return listing;
 }

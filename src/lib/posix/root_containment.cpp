@@ -39,11 +39,11 @@ bool is_within_root(std::string_view root, std::string_view path) {
   return path.size() == root.size() || path[root.size()] == '/';
 }
 
-Result<bool> lies_within_root(const OpenedCanonical& root, const WalkedObject& walked) {
-  if (auto path = descriptor_path(walked.object)) return is_within_root(root.path, *path);
+Result<bool> lies_within_root(const OpenedCanonical& root, const WalkedObject& walked, bool walked_from_root) {
+  if (walked_from_root && walked.only_descended) return true;
   // Climbing starts in the directory the object was found in, which a walk that ends
   // on a non-directory always has, and which the walk could search: a directory that
-  // cannot be searched is placed as /proc places it, without a look inside it.
+  // cannot be searched is placed without a look inside it.
   if (!S_ISDIR(walked.info.st_mode)) return climbs_to_root(root.fd, walked.directory);
   struct stat root_info {};
   if (::fstat(root.fd.get(), &root_info) != 0) return Result<bool>::failure(last_os_error_text());

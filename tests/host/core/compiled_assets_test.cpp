@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -40,8 +42,17 @@ std::string script_hash(const std::string& script) {
 
 TEST(CompiledAssets, EachAssetDecompressesToTheBuiltFile) {
   const AssetTable table = config::compiled_asset_table();
-  const std::vector<std::string> expected = {"/assets/index-Bp4I8PQm.js", "/assets/index-C0D_LHXN.css",
-                                             "/index.html"};
+  // The script, its style sheet, the page, and the print's code faces with their style
+  // sheet (how many faces depends on the installed code face).
+  std::vector<std::string> expected;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(QW_DIST_DIR)) {
+    if (entry.is_regular_file()) expected.push_back("/" + std::filesystem::relative(entry.path(), QW_DIST_DIR).string());
+  }
+  std::sort(expected.begin(), expected.end());
+  for (const char* path : {"/assets/index-Bp4I8PQm.js", "/assets/index-C0D_LHXN.css", "/assets/code-faces.css",
+                           "/assets/code-face-1.otf", "/index.html"}) {
+    EXPECT_NE(std::find(expected.begin(), expected.end(), path), expected.end()) << path;
+  }
   std::vector<std::string> paths;
   for (const Asset& asset : table.assets) {
     paths.emplace_back(asset.path);
@@ -61,6 +72,7 @@ TEST(CompiledAssets, ThePageReferencesItsCompanionsByTheirTableNames) {
   EXPECT_NE(page.value().find(R"(<script type="module" crossorigin src="./assets/index-Bp4I8PQm.js">)"),
             std::string::npos);
   EXPECT_NE(page.value().find(R"(href="./assets/index-C0D_LHXN.css")"), std::string::npos);
+  EXPECT_NE(page.value().find(R"(href="./assets/code-faces.css")"), std::string::npos);
   EXPECT_NE(page.value().find(R"(<div id="app"></div>)"), std::string::npos);
 }
 
@@ -99,6 +111,7 @@ TEST(MimeType, EveryServedFileCarriesItsType) {
       {"/assets/index-Bp4I8PQm.js", "text/javascript"},
       {"/assets/index-C0D_LHXN.css", "text/css"},
       {"/assets/logo.svg", "image/svg+xml"},
+      {"/assets/code-face-1.otf", "font/otf"},
       {"/assets/.js", "application/octet-stream"},
       {"/assets.js/readme", "application/octet-stream"},
   };

@@ -214,7 +214,7 @@ TEST(Dispatcher, RefusesBadArgumentsBeforeTheBodyRuns) {
       {"read_project_file", R"({"root":"/p",)",
        "invalid args `root` for command `read_project_file`: unexpected end of input at position 14"},
       {"read_project_file", R"({"root":"\udc00","path":"a"})",
-       "invalid args `root` for command `read_project_file`: lone surrogate in \\u escape at position 16"},
+       "invalid args `root` for command `read_project_file`: lone surrogate in \\u escape at position 8"},
       {"pick_save_path", R"({"defaultName":"a.docx","defaultDir":5})",
        "invalid args `defaultDir` for command `pick_save_path`: invalid type: integer `5`, expected a string"},
       {"pick_save_path", R"({"defaultDir":"/tmp"})",

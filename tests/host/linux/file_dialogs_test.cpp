@@ -11,6 +11,7 @@
 
 #include "../core/test_tree.h"
 #include "dialog_driver.h"
+#include "spin_main_loop.h"
 
 namespace fs = std::filesystem;
 using qwtest::DialogSeen;
@@ -28,6 +29,22 @@ qwtest::DialogAction type_name(const std::string& name) {
     qwtest::type_text(dialog, name);
     qwtest::press_keys(dialog, {"Return"});
   };
+}
+
+// The dialogs answer from the main loop once their start folder has been looked at:
+// these wait for that answer.
+std::optional<std::string> picked_folder() {
+  std::optional<std::optional<std::string>> answer;
+  qw::linux_host::pick_project_directory([&](std::optional<std::string> path) { answer = std::move(path); });
+  qw::test::spin_until([&] { return answer.has_value(); });
+  return answer.value_or("no answer");
+}
+
+std::optional<std::string> picked_save_path(const std::string& name, const std::optional<std::string>& dir) {
+  std::optional<std::optional<std::string>> answer;
+  qw::linux_host::pick_save_path(name, dir, [&](std::optional<std::string> path) { answer = std::move(path); });
+  qw::test::spin_until([&] { return answer.has_value(); });
+  return answer.value_or("no answer");
 }
 
 void expect_leaves_other_windows_usable(const DialogSeen& seen) {
@@ -76,7 +93,7 @@ TEST_F(FileDialogs, FolderPickerAnswersTheChosenFolderOrNothing) {
     SCOPED_TRACE(c.label);
     std::optional<std::string> picked = "not called";
     const auto seen = qwtest::drive_dialogs(
-        [&] { picked = qw::linux_host::pick_project_directory().value(); }, {c.action});
+        [&] { picked = picked_folder(); }, {c.action});
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].title, "选择源码目录");
     EXPECT_EQ(seen[0].action, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
@@ -84,6 +101,25 @@ TEST_F(FileDialogs, FolderPickerAnswersTheChosenFolderOrNothing) {
     expect_leaves_other_windows_usable(seen[0]);
     EXPECT_EQ(picked, c.expected);
   }
+}
+
+// Not the Recent view, where a typed path does nothing: the folder picked last while it
+// is one, else the home folder, for both dialogs.
+TEST_F(FileDialogs, DialogsOpenInTheFolderPickedLastOrAtHome) {
+  const std::string home = g_get_home_dir();
+  const std::string picked = tree_.path("picked");
+  tree_.dir("picked");
+  auto shown_folder = [](const std::function<void()>& pick) {
+    const auto seen = qwtest::drive_dialogs(pick, {cancel_with_escape});
+    return seen.size() == 1 ? seen[0].current_folder : "no dialog";
+  };
+  const auto seen = qwtest::drive_dialogs([] { picked_folder(); }, {select_folder(picked)});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(shown_folder([] { picked_folder(); }), picked);
+  EXPECT_EQ(shown_folder([] { picked_save_path("code.docx", std::nullopt); }), picked);
+  fs::remove(picked);
+  EXPECT_EQ(shown_folder([] { picked_folder(); }), home);
+  EXPECT_EQ(shown_folder([] { picked_save_path("code.docx", "   "); }), home);
 }
 
 TEST_F(FileDialogs, MainWindowTakesClicksWhileADialogIsOpen) {
@@ -98,7 +134,7 @@ TEST_F(FileDialogs, MainWindowTakesClicksWhileADialogIsOpen) {
   qwtest::settle();
 
   int clicks_while_open = -1;
-  const auto seen = qwtest::drive_dialogs([] { qw::linux_host::pick_project_directory().value(); },
+  const auto seen = qwtest::drive_dialogs([] { picked_folder(); },
                                           {[&](GtkWidget* dialog) {
                                             qwtest::click(button);
                                             clicks_while_open = clicks;
@@ -146,7 +182,7 @@ TEST_F(FileDialogs, SaveDialogOffersWordDocumentsAndAnswersTheChosenPath) {
     const fs::path folder = root_ / c.folder;
     const std::optional<std::string> dir = folder.string();
     const auto seen = qwtest::drive_dialogs(
-        [&] { saved = qw::linux_host::pick_save_path(c.default_name, dir).value(); }, c.actions);
+        [&] { saved = picked_save_path(c.default_name, dir); }, c.actions);
     ASSERT_EQ(seen.size(), c.names_shown.size());
     for (std::size_t i = 0; i < seen.size(); ++i) {
       EXPECT_EQ(seen[i].title, "保存 Word 文档");
@@ -178,7 +214,7 @@ TEST_F(FileDialogs, SaveDialogWithoutAUsableStartFolderStillOpens) {
     SCOPED_TRACE(dir.value_or("<null>"));
     std::optional<std::string> saved;
     const auto seen = qwtest::drive_dialogs(
-        [&] { saved = qw::linux_host::pick_save_path("code.docx", dir).value(); },
+        [&] { saved = picked_save_path("code.docx", dir); },
         {accept_with_return});
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].title, "保存 Word 文档");

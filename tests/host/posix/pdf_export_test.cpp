@@ -221,7 +221,7 @@ struct FakePrinter {
   }
 };
 
-TEST(PdfExport, PrintsIntoAPrivateFolderAndReplacesOnlyAfterTheCheck) {
+TEST(PdfExport, PrintsIntoALocalPrivateFolderAndReplacesOnlyAfterTheCheck) {
   struct Case {
     const char* what;
     std::string printed;  // what the printer writes
@@ -241,16 +241,19 @@ TEST(PdfExport, PrintsIntoAPrivateFolderAndReplacesOnlyAfterTheCheck) {
     TempTree t;
     t.dir("out");
     t.file("out/a.pdf", "earlier");
+    t.dir("local");  // where prints go first
     FakePrinter printer;
     printer.content = c.printed;
     printer.failure = c.failure;
-    printer.watched = t.path("out");
+    printer.watched = t.path("local");
     FakeClock fake;
-    const auto result = qw::export_pdf_in_directory(t.path("out"), "a.pdf", printer.printer(), fake.clock());
+    const auto result = qw::export_pdf_in_directory(t.path("out"), "a.pdf", printer.printer(), fake.clock(), nullptr,
+                                                    t.path("local"));
     const std::string joined = t.path("out") + "/a.pdf";
     EXPECT_EQ(result.ok() ? result.value() : result.error(), c.reply == "<joined>" ? joined : c.reply) << c.what;
     EXPECT_EQ(t.read("out/a.pdf"), c.target) << c.what;
     EXPECT_EQ(t.names("out"), "a.pdf") << c.what << ": no temporary file is left";
+    EXPECT_EQ(t.names("local"), "") << c.what << ": nor a print";
     EXPECT_EQ(printer.places, std::vector<std::string>{"private folder 0700, empty"}) << c.what;
   }
 }
@@ -413,12 +416,15 @@ TEST(PdfExport, AnotherUserCanNeitherReadNorRedirectTheDocumentOnEitherRoad) {
     for (const std::string road : {"word", "pdf"}) {
       std::vector<std::string> outcomes;
       FakePrinter printer;
-      // The print waits until the attacker has swapped its folder, as a real print that
-      // takes its time would give it the chance to; the Word road is not held up.
-      printer.during = [&](const qw::FolderEntryPath& target) {
-        for (int wait = 0; wait < 2000 && !name_in(t.path("shared"), target.folder).ends_with(".taken"); ++wait) {
-          ::usleep(1000);
-        }
+      // The print waits until the attacker has swapped the folder beside the target, as a
+      // real print that takes its time would give it the chance to; the Word road is not
+      // held up.
+      printer.during = [&](const qw::FolderEntryPath&) {
+        const auto taken = [&] {
+          const auto names = TempTree::names_in(t.path("shared"));
+          return std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.ends_with(".taken"); });
+        };
+        for (int wait = 0; wait < 2000 && !taken(); ++wait) ::usleep(1000);
       };
       const auto deeds = qw::test::under_attack(t.path("shared"), "doc.pdf", t.path("private/secret"), mode, [&] {
         for (int round = 0; round < 10; ++round) outcomes.push_back(save_by_road(road, t.path("shared"), "doc.pdf", printer));

@@ -32,6 +32,13 @@ std::vector<std::string> error_lines(const qw::ProjectListing& listing) {
   return lines;
 }
 
+// The listing's records as its reply writes them, without the root's identity, which
+// differs from tree to tree.
+std::string records_json(qw::ProjectListing listing) {
+  listing.root_identity.clear();
+  return qw::write_project_listing_json(listing);
+}
+
 qw::ProjectListing listed(const std::string& root) {
   auto result = qw::list_project_files(root);
   if (!result.ok()) throw std::runtime_error("listing failed: " + result.error());
@@ -133,6 +140,7 @@ TEST(ProjectListing, SameTreeHoweverTheRootIsWritten) {
   t.file("proj/src/a.c", "x");
   t.link("nowhere", "proj/src/l");
   t.link("proj", "via-link");
+  // The same records, and the same root object.
   const std::string expected = qw::write_project_listing_json(listed(t.path("proj")));
   ASSERT_EQ(::chdir(t.root().c_str()), 0);
   for (const std::string& root : {t.path("proj/"), t.path("proj/./src/.."), t.path("via-link"), std::string("proj"),
@@ -233,7 +241,7 @@ std::string listed_under_file_limit(const std::string& root, rlim_t limit, std::
       }
     }
     auto result = qw::list_project_files(root);
-    return result.ok() ? qw::write_project_listing_json(result.value()) : "failed: " + result.error();
+    return result.ok() ? records_json(result.value()) : "failed: " + result.error();
   });
 }
 
@@ -294,7 +302,7 @@ TEST(ProjectListing, UnlistableDirectoriesBecomeRecordsInWalkOrder) {
     std::string text;
     for (const std::string& root : {t.path("p"), t.path("closed")}) {
       auto result = qw::list_project_files(root);
-      text += (result.ok() ? qw::write_project_listing_json(result.value()) : "failed: " + result.error()) + "\n";
+      text += (result.ok() ? records_json(result.value()) : "failed: " + result.error()) + "\n";
     }
     return text;
   });
@@ -341,7 +349,7 @@ TEST(ProjectListing, ABindMountOfAFolderAlreadyWalkedIsRecordedAsALink) {
         return std::string("skip");
       }
       auto result = qw::list_project_files(t.path("p"));
-      return result.ok() ? qw::write_project_listing_json(result.value()) : "failed: " + result.error();
+      return result.ok() ? records_json(result.value()) : "failed: " + result.error();
     });
     if (outcome == "skip") GTEST_SKIP() << "no mount namespace here";
     EXPECT_EQ(outcome, c.listing) << c.what;
@@ -350,7 +358,7 @@ TEST(ProjectListing, ABindMountOfAFolderAlreadyWalkedIsRecordedAsALink) {
 
 TEST(ProjectListing, EmptyRoot) {
   TempTree t;
-  EXPECT_EQ(qw::write_project_listing_json(listed(t.root())), R"j({"files":[],"errors":[]})j");
+  EXPECT_EQ(records_json(listed(t.root())), R"j({"files":[],"errors":[]})j");
 }
 
 }  // namespace

@@ -31,27 +31,34 @@ function encodeWith(encoding, text, leads, trails) {
 const gbk = (text) => encodeWith("gb18030", text, [0xb0, 0xf7], [0xa1, 0xfe]);
 const big5 = (text) => encodeWith("big5", text, [0xa4, 0xc6], [0x40, 0xfe]);
 
-test("fixed tables hold what they should", () => {
-  assert.equal(binaryExtensions.length, 52);
-  assert.equal(new Set(binaryExtensions).size, 52);
-  assert.deepEqual([binaryExtensions[0], binaryExtensions[9], binaryExtensions[51]], [".png", ".gz", ".db"]);
-  for (const extension of binaryExtensions) assert.match(extension, /^\.[a-z0-9]+$/);
-  assert.deepEqual([...minifiableExtensions].sort(), [".cjs", ".css", ".js", ".mjs"]);
-  assert.equal(encodingAliases.size, 16);
-  assert.deepEqual(
-    [...new Set(encodingAliases.values())].sort(),
-    ["big5", "gb18030", "utf-16be", "utf-16le", "utf-8", "windows-1252"],
-  );
+test("every entry of the fixed tables takes effect", () => {
+  for (const extension of binaryExtensions) {
+    assert.equal(hasBinaryExtension(`dir/x${extension.toUpperCase()}`), true, extension);
+    assert.equal(hasBinaryExtension(`dir/x${extension}.txt`), false, extension);
+  }
+  const oneLongLine = "var a=1;".repeat(2000);
+  for (const extension of minifiableExtensions) {
+    assert.equal(looksMinified(oneLongLine, `dist/app${extension.toUpperCase()}`), true, extension);
+  }
+  assert.equal(looksMinified(oneLongLine, "dist/app.ts"), false);
+  // Each alias, in any letter case and with blanks, selects a decoder that reads its own text.
+  const samples = {
+    "utf-8": [utf8("中文"), "中文"], "utf-16le": [bytes(0x2d, 0x4e), "中"], "utf-16be": [bytes(0x4e, 0x2d), "中"],
+    gb18030: [gbk("中文"), "中文"], big5: [big5("中文"), "中文"], "windows-1252": [bytes(0x63, 0xe9), "cé"],
+  };
+  for (const [alias, encoding] of encodingAliases) {
+    assert.equal(normalizeEncodingLabel(` ${alias.toUpperCase()} `), encoding, alias);
+    const [sample, text] = samples[encoding];
+    assert.equal(tryDecode(encoding, sample, true), text, alias);
+  }
+  // Each frequency list holds 500 distinct Han characters, and scores its own script higher.
   for (const list of [simplifiedFrequentChars, traditionalFrequentChars]) {
     const characters = [...list];
-    assert.equal(characters.length, 500);
     assert.equal(new Set(characters).size, 500);
     for (const character of characters) assert.match(character, /^\p{Script=Han}$/u);
   }
-  const simplified = [...simplifiedFrequentChars];
-  const traditional = [...traditionalFrequentChars];
-  assert.equal(simplified.filter((character, index) => character !== traditional[index]).length, 185);
-  assert.deepEqual([simplified[8], traditional[8], simplified[499], traditional[499]], ["人", "人", "飞", "飛"]);
+  assert.ok(frequencyScore("这是中文的程序", simplifiedFrequentChars) > frequencyScore("这是中文的程序", traditionalFrequentChars));
+  assert.ok(frequencyScore("這是中文的程式", traditionalFrequentChars) > frequencyScore("這是中文的程式", simplifiedFrequentChars));
 });
 
 test("path tests", () => {

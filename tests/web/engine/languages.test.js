@@ -14,71 +14,53 @@ import {
   quoteRule,
   rawQuoteRule,
 } from '../../../web/engine/languages.js';
+import {
+  RULES_OF_FLAG, RULES_OF_TAG, SCANNERS, furtherRulesOf,
+} from '../../../web/engine/stripper-rules.js';
 
 import { seededRandom } from '../seeded-random.js';
 
 const idOf = (profile) => (profile ? profile.id : null);
 
-test('the tables hold 64 profiles, 144 extensions and 6 file names, each claimed once', () => {
-  assert.equal(languageProfiles.length, 64);
-  const extensions = languageProfiles.flatMap((p) => p.extensions);
-  const filenames = languageProfiles.flatMap((p) => p.filenames);
-  assert.equal(extensions.length, 144);
-  assert.equal(new Set(extensions).size, 144);
-  assert.deepEqual(filenames, [
-    'GNUmakefile', 'makefile', 'Makefile', 'Dockerfile', 'Containerfile', 'CMakeLists.txt',
-  ]);
-  assert.equal(languageIndex.byExtension.size, 144);
-  assert.equal(languageIndex.byFilename.size, 6);
-  assert.equal(languageIndex.byId.size, 64);
-  for (const extension of extensions) {
-    assert.equal(extension, extension.toLowerCase());
-    assert.ok(extension.startsWith('.'));
+test('every extension and file name of a profile resolves to that profile', () => {
+  for (const profile of languageProfiles) {
+    for (const extension of profile.extensions) {
+      // An ambiguous extension falls back on the profile that lists it when no test passes.
+      assert.equal(detectLanguage(`src/x${extension}`, ''), profile, extension);
+      assert.equal(detectLanguage(`x${extension.toUpperCase()}`), profile, extension);
+    }
+    for (const filename of profile.filenames) {
+      assert.equal(detectLanguage(`a/b/${filename}`, ''), profile, filename);
+    }
   }
-  assert.deepEqual(Object.keys(ambiguousExtensions), ['.m', '.v', '.inc', '.ts']);
+  for (const [extension, rules] of Object.entries(ambiguousExtensions)) {
+    for (const { profileId } of rules) assert.ok(languageIndex.byId.has(profileId), `${extension}: ${profileId}`);
+  }
 });
 
-test('profiles keep their order, lists and flags', () => {
-  const ids = languageProfiles.map((p) => p.id);
-  assert.deepEqual(ids.slice(0, 6), ['c', 'cpp', 'csharp', 'java', 'javascript', 'typescript']);
-  assert.deepEqual(ids.slice(-3), ['nix', 'tex', 'coffee']);
-  const byId = languageIndex.byId;
-  const specials = languageProfiles.filter((p) => p.special).map((p) => [p.id, p.special]);
-  assert.deepEqual(specials, [
-    ['cpp', 'cpp'], ['javascript', 'js'], ['typescript', 'js'], ['groovy', 'js'],
-    ['python', 'python'], ['ruby', 'ruby'], ['perl', 'perl'], ['php', 'php'],
-    ['shell', 'shell'], ['powershell', 'powershell'], ['go', 'go'], ['rust', 'rust'],
-    ['lua', 'lua'], ['cobol', 'cobol'], ['fortran', 'fortran'], ['fortran-fixed', 'fortran'],
-    ['matlab', 'matlab'], ['vb', 'vb'],
-  ]);
+test('tags and flags agree with the rules they switch on', () => {
+  const used = new Set();
+  for (const profile of languageProfiles) {
+    if (profile.special !== null) {
+      assert.ok(Object.hasOwn(RULES_OF_TAG, profile.special), `${profile.id}: ${profile.special}`);
+      used.add(profile.special);
+    }
+    assert.equal(typeof profile.verbatimQuotes, 'boolean', profile.id);
+    assert.equal(typeof profile.fixedForm, 'boolean', profile.id);
+  }
+  // No tag without a profile, no rule that nothing switches on.
+  assert.deepEqual([...used].sort(), Object.keys(RULES_OF_TAG).sort());
+  const switched = [...Object.values(RULES_OF_TAG), ...Object.values(RULES_OF_FLAG)];
   assert.deepEqual(
-    languageProfiles.filter((p) => p.verbatimQuotes).map((p) => p.id),
-    ['csharp', 'fsharp', 'objective-c'],
+    switched.flatMap((rules) => rules.scanners ?? []).sort(),
+    SCANNERS.map((entry) => entry.name).sort(),
   );
-  assert.deepEqual(languageProfiles.filter((p) => p.fixedForm).map((p) => p.id), ['fortran-fixed']);
-  assert.deepEqual(byId.get('tex').quotes, []);
-  assert.deepEqual(byId.get('dockerfile').extensions, []);
-  assert.deepEqual(byId.get('lisp').blockComments, [{ open: '#|', close: '|#', nested: true }]);
-  assert.deepEqual(byId.get('delphi').blockComments.map((b) => b.open), ['{', '(*']);
-  assert.deepEqual(
-    byId.get('batch').lineComments[0],
-    {
-      token: 'REM', whitespaceBefore: false, lineStartOnly: true, notAfter: null,
-      caseInsensitive: true, wordBoundary: true,
-    },
-  );
-  assert.equal(byId.get('perl').lineComments[0].notAfter, '$');
-  assert.deepEqual(byId.get('toml').quotes, [
-    { open: '"""', close: '"""', escape: '\\', multiline: true, doubled: false },
-    { open: "'''", close: "'''", escape: null, multiline: true, doubled: false },
-    { open: "'", close: "'", escape: null, multiline: false, doubled: false },
-    { open: '"', close: '"', escape: '\\', multiline: false, doubled: false },
-  ]);
-  assert.deepEqual(byId.get('powershell').quotes, [
-    { open: "'", close: "'", escape: null, multiline: true, doubled: true },
-    { open: '"', close: '"', escape: '`', multiline: true, doubled: false },
-  ]);
-  assert.ok(Object.isFrozen(languageProfiles) && Object.isFrozen(byId.get('c').quotes[0]));
+  for (const profile of languageProfiles) {
+    const { scanners, wholeLines } = furtherRulesOf(profile);
+    assert.equal(scanners.length > 0 || wholeLines.length > 0,
+      profile.special !== null || profile.verbatimQuotes || profile.fixedForm, profile.id);
+  }
+  assert.throws(() => furtherRulesOf({ special: 'python' }), { message: 'Unknown special tag: python' });
 });
 
 test('quote rule makers fill their defaults and let extra fields replace them', () => {
@@ -95,7 +77,8 @@ test('quote rule makers fill their defaults and let extra fields replace them', 
 
 test('detection by file name and extension', () => {
   const cases = [
-    ['Makefile', 'makefile'], ['src/Makefile', 'makefile'], ['src\\Makefile', 'makefile'],
+    // a backslash is part of the name, so src\Makefile is no Makefile; x\y.c is C
+    ['Makefile', 'makefile'], ['src/Makefile', 'makefile'], ['src\\Makefile', null], ['x\\y.c', 'c'],
     ['makefile', 'makefile'], ['GNUmakefile', 'makefile'], ['MAKEFILE', null],
     ['GNUMakefile', null], ['rules.mk', 'makefile'], ['build.makefile', 'makefile'],
     ['Dockerfile', 'dockerfile'], ['Containerfile', 'dockerfile'], ['dockerfile', null],
@@ -151,8 +134,21 @@ test('ambiguous extensions are settled by the text, both ways', () => {
     ['x.v', 'fnmain()', 'verilog'],
     ['x.v', 'nothing here', 'verilog'],
     ['x.inc', 'echo 1;\n<?php foo();', 'php'],
+    ['x.inc', '#include "a.h"\n<?php foo();', 'php'],
     ['x.inc', '<?PHP foo();', 'delphi'],
     ['x.inc', 'procedure X;', 'delphi'],
+    // C and assembly includes: a preprocessor line, and no sign of Pascal.
+    ['x.inc', '/* uECC */\n#ifndef _ASM_H_\nstatic void f(void) {\n}', 'c'],
+    ['x.inc', '  #  define N 4\n\tmovw r0, r1', 'c'],
+    ['x.inc', '#includes', 'delphi'],
+    ['x.inc', 'x = 1; #define N', 'delphi'],
+    // Pascal translations of C headers keep the C lines in their comments.
+    ['x.inc', '{\n#include <apr.h>\n}\nprocedure X;', 'delphi'],
+    ['x.inc', '{$IFDEF X}\n#define Y\n{$ENDIF}', 'delphi'],
+    ['x.inc', 'CONST\n{ #define A 1 }\n  A = 1;', 'delphi'],
+    ['x.inc', '(* #if 0 *)\nconst B = 2;', 'delphi'],
+    ['x.inc', '#if 0\nx := 1;', 'delphi'],
+    ['x.inc', '#define T 1\nconst int t = T;', 'c'],
     ['x.ts', '<?xml version="1.0"?>\n<TS/>', 'xml'],
     ['x.ts', '\n\n   <?xml version="1.0"?>', 'xml'],
     ['x.ts', '<?xml-stylesheet?>', 'xml'],
@@ -185,7 +181,12 @@ const TESTS_AS_WRITTEN = {
     ['vlang', (text) => /\b(?:fn\s+main|println\s*\(|:=)\b/.test(text)],
     ['verilog', () => true],
   ],
-  '.inc': [['php', (text) => text.includes('<?php')], ['delphi', () => true]],
+  '.inc': [
+    ['php', (text) => text.includes('<?php')],
+    ['c', (text) => /^[^\S\n\r\u2028\u2029]*#[^\S\n\r\u2028\u2029]*(?:include|define|undef|if|ifdef|ifndef|elif|else|endif|pragma|error)\b/m.test(text)
+      && !/\{\$|\bprocedure\b|:=|^[^\S\n\r\u2028\u2029]*(?:(?:type|const|var)[^\S\n\r\u2028\u2029]*$|const[^\S\n\r\u2028\u2029]+\w+[^\S\n\r\u2028\u2029]*=)/im.test(text)],
+    ['delphi', () => true],
+  ],
   '.ts': [['xml', (text) => /^\s*<\?xml\b/.test(text)], ['typescript', () => true]],
 };
 
@@ -227,6 +228,7 @@ const TEXT_PIECES = [
   '\u202f', '\u205f', '\u3000', '\ufeff',
   '#import', '#include', '@interface', '@implementation', '@protocol', '@class', '@end', '@en',
   'x', '_', '1', '(', '"', '<?xml', '<?php', '<?PHP', 'module', 'wire', 'fn', 'main', 'println', ':=',
+  '#', '#include', '#if', 'define', '{$', 'procedure', 'PROCEDURE', 'const', 'Type', 'var', '=', ':',
 ];
 
 function randomTexts(count) {

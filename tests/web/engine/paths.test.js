@@ -1,14 +1,16 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { baseName, comparePaths, dirName, extensionOf, isWithin, normalizePath } from "../../../web/engine/paths.js";
+import { baseName, comparePaths, dirName, extensionOf, isWithin, normalizePath, normalizeTypedPath } from "../../../web/engine/paths.js";
 
 test("normalizePath brings paths into project form", () => {
   const cases = [
-    ["src\\lib\\", "src/lib"],
     ["./src//lib/", "src/lib"],
     ["/", ""],
     ["./", ""],
-    ["C:\\work", "C:/work"],
+    // a backslash is part of a name
+    ["dist\\x.c", "dist\\x.c"],
+    ["src\\lib\\", "src\\lib\\"],
+    ["./a\\/b\\\\c/", "a\\/b\\\\c"],
     ["///a///b//", "a/b"],
     ["a/./b", "a/./b"],
     ["../a", "../a"],
@@ -22,12 +24,24 @@ test("normalizePath brings paths into project form", () => {
   for (const [input, expected] of cases) assert.equal(normalizePath(input), expected, input);
 });
 
+test("normalizeTypedPath reads backslashes as separators", () => {
+  const cases = [
+    ["src\\lib\\", "src/lib"],
+    ["C:\\work", "C:/work"],
+    [".\\src\\\\gen", "src/gen"],
+    ["\\", ""],
+    ["./src//lib/", "src/lib"],
+  ];
+  for (const [input, expected] of cases) assert.equal(normalizeTypedPath(input), expected, input);
+});
+
 test("dirName, baseName and extensionOf split the normalised path", () => {
   const cases = [
     // path, dirName, baseName, extensionOf
     ["a/b/c.txt", "a/b", "c.txt", ".txt"],
     ["c.txt", "", "c.txt", ".txt"],
-    ["a\\b\\", "a", "b", ""],
+    ["dist\\x.c", "", "dist\\x.c", ".c"],
+    ["a\\b/c\\d.H", "a\\b", "c\\d.H", ".h"],
     [".gitignore", "", ".gitignore", ""],
     ["Makefile", "", "Makefile", ""],
     ["Dir/Archive.TAR.GZ", "Dir", "Archive.TAR.GZ", ".gz"],
@@ -68,7 +82,8 @@ test("isWithin compares whole segments", () => {
     ["anything", ".", true],
     ["Src/a.c", "src", false],
     ["./src/a.c", "src", true],
-    ["src\\a.c", "src", true],
+    ["src\\a.c", "src", false],
+    ["src\\x/a.c", "src\\x", true],
     ["sr", "src", false],
     ["src/lib", "src/lib/x", false],
   ];

@@ -148,6 +148,8 @@ test('every file ends as exactly one of included, ignored or skipped', async () 
     {
       'a/huge.c': 'int huge;\n',
       'build/out.c': 'int generated;\n',
+      // a file of the root whose name holds a backslash, not a file in a folder dist
+      'dist\\x.c': 'int dist;\n',
       'keep.c': 'int keep;\n',
       'logo.c': new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0, 0, 1, 2]),
       'lost.c': new Error('No such file or directory (os error 2)'),
@@ -180,11 +182,11 @@ test('every file ends as exactly one of included, ignored or skipped', async () 
     { path: 'node_modules/lib/index.js', reason: 'parent node_modules: built-in ignore (node_modules/)' },
     { path: 'script.min.js', reason: 'built-in ignore (*.min.js)' },
   ]);
-  assert.deepEqual(plain.files, { total: 11, included: 2, ignored: 3, skipped: 6 });
+  assert.deepEqual(plain.files, { total: 12, included: 3, ignored: 3, skipped: 6 });
   assert.equal(plain.files.total, plain.files.included + plain.files.ignored + plain.files.skipped);
-  assert.deepEqual(plain.languages, [{ id: 'c', files: 2, lines: 1 }]);
+  assert.deepEqual(plain.languages, [{ id: 'c', files: 3, lines: 2 }]);
   assert.equal(plain.selection.commentLines, 2);
-  assert.deepEqual(reads(source), ['keep.c', 'logo.c', 'lost.c', 'mystery.xyz', 'only-comments.c']);
+  assert.deepEqual(reads(source), ['dist\\x.c', 'keep.c', 'logo.c', 'lost.c', 'mystery.xyz', 'only-comments.c']);
 });
 
 test('filters take files by listed extension or lower-cased name, after the ignore test', async () => {
@@ -413,6 +415,21 @@ test('problems with the listing, the settings or the options stop the run', asyn
   }
 });
 
+test('an ignore pattern that cannot be matched safely stops the run before any source is read', async () => {
+  const stalling = '**/a/'.repeat(12) + 'z';
+  const deep = 'deep/' + 'a/'.repeat(30) + 'y.c';
+  const cases = [
+    [{ '.gitignore': stalling + '\n', 'a.c': 'int a;\n', [deep]: 'int y;\n' }, {}, /^\.gitignore, line 1: ignore pattern "\*\*\/a\/.*" has 12 "\*\*" wildcards/],
+    [{ '.quirewise.json': JSON.stringify({ ignore: ['a'.repeat(4_000_000)] }), 'a.c': 'int a;\n' }, {}, /^ignore, line 1: ignore pattern "a{60}…" is 4000000 characters long, longer than 4096$/],
+    [{ 'a.c': 'int a;\n', [deep]: 'int y;\n' }, { additionalIgnorePatterns: ['*.o', stalling] }, /^ignore, line 2: /],
+  ];
+  for (const [files, overrides, message] of cases) {
+    const source = memorySource(files);
+    await assert.rejects(runExtraction({ source, overrides }), { name: 'IgnorePatternError', message });
+    assert.deepEqual(reads(source).filter((path) => path.endsWith('.c')), []);
+  }
+});
+
 test('progress is reported after the scan, after each file and at the end', async () => {
   const events = [];
   const source = memorySource({ 'b.c': 'int b;\n', 'a.c': 'int a;\n', 'README.md': 'x\n', 'big.c': 'x' }, { sizes: { 'big.c': 10 } });
@@ -616,4 +633,72 @@ test('reads run ahead within their bounds and are used in scan order, however th
     assert.deepEqual(reads(driven.source), reads(sequential.source), label);
     for (const path of neverRead) assert.ok(!reads(driven.source).includes(path), `${label}: ${path} was read`);
   }
+});
+
+// A source whose files may have grown since they were listed, at `sizes`: a call carries
+// files in order while they fit in its byte budget, and answers the others as not
+// carried, as the host does. `log` records each call with its options and each file's
+// progress event.
+function growingSource(contents, sizes, log, failure = null) {
+  const listed = Object.keys(contents).map((path) => ({ path, name: path, extension: '.c', size: sizes[path] }));
+  const read = (path) => {
+    if (failure?.path === path) throw failure.error;
+    return contents[path];
+  };
+  return {
+    listFiles: async () => ({ files: listed.map((file) => ({ ...file })), errors: [] }),
+    readFile: async (file, options) => {
+      log.push(['alone', file.path, options]);
+      return read(file.path);
+    },
+    readFiles: (files, options) => {
+      log.push(['call', files.map((file) => file.path), options]);
+      let left = options.byteBudget;
+      return files.map(async (file) => {
+        const text = read(file.path);
+        if (text.length > left) return { notCarried: true };
+        left -= text.length;
+        return text;
+      });
+    },
+    readMetadata: async (file) => ({ ...file }),
+  };
+}
+
+test('a file that grew past its call is read again alone in its turn, within the run\'s bound', async () => {
+  const contents = { 'a.c': 'int a;\n', 'b.c': 'int b; /* it grew */\n', 'c.c': 'int c;\n' };
+  const sizes = { 'a.c': 7, 'b.c': 7, 'c.c': 7 };
+  const log = [];
+  const onProgress = (event) => {
+    if (event.phase === 'extract') log.push(['done', event.file]);
+  };
+  const overrides = { maxFileSizeBytes: 1000 };
+  const result = await runExtraction({ source: growingSource(contents, sizes, log), overrides, onProgress });
+  assert.deepEqual(log, [
+    ['call', ['a.c', 'b.c', 'c.c'], { maxFileSize: 1000, byteBudget: 21 }],
+    ['done', 'a.c'],
+    ['alone', 'b.c', { maxFileSize: 1000 }],
+    ['done', 'b.c'],
+    ['done', 'c.c'],
+  ]);
+  // As if every file had been read alone in the first place.
+  const alone = await runExtraction({ source: memorySource(contents), overrides });
+  assert.deepEqual(result.selection, alone.selection);
+  assert.deepEqual(result.summary.toJSON().files, { total: 3, included: 3, ignored: 0, skipped: 0 });
+});
+
+test('a replaced project folder stops the run with the host\'s words, whichever read meets it', async () => {
+  const replaced = Object.assign(new Error('The project folder was moved or replaced during the run: /p'), { stopsRun: true });
+  const contents = { '.gitignore': 'x.c\n', 'a.c': 'int a;\n', 'b.c': 'int b;\n' };
+  const sizes = { '.gitignore': 4, 'a.c': 7, 'b.c': 7 };
+  for (const path of ['.gitignore', 'b.c']) {
+    const source = growingSource(contents, sizes, [], { path, error: replaced });
+    await assert.rejects(runExtraction({ source }), replaced, path);
+    const { readFiles, ...unbatched } = source;
+    await assert.rejects(runExtraction({ source: unbatched }), replaced, `${path} unbatched`);
+  }
+  // Any other failure stays the file's own reason.
+  const locked = { path: 'b.c', error: new Error('Permission denied (os error 13)') };
+  const summary = (await runExtraction({ source: growingSource(contents, sizes, [], locked) })).summary.toJSON();
+  assert.deepEqual(summary.skipped, [{ path: 'b.c', reason: 'read error: Permission denied (os error 13)' }]);
 });

@@ -1,6 +1,7 @@
 // The ignore rules against git itself: for one pattern layer, git check-ignore and the
 // matcher must agree on which files are ignored. Lower-case names and patterns only, because
-// git matches letter case exactly here while the matcher folds it.
+// git matches letter case exactly here while the matcher folds it. A backslash is part of
+// a name to both.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
@@ -15,11 +16,12 @@ const patternPool = [
   "src/gen", "!keep.log", "!build/", "!src/", "*.c", "!main.c", "x?.c", "[ab].h", "lib/*", "!lib/keep.c",
   "**/tests/*.c", "deep/**", "*/mid.c", "name", "name/", "!name", "\\#hash", "#hash", "", "*.txt", "!*.txt",
   "foo/bar/", "**/foo", "a.c", "/a.c", "b/", "!b/c/", "a/b", "*", "!*.h", "gen/", "/src/", "tests", "!tests/",
+  "dist/", "dist\\\\x.c", "*\\\\*", "a\\\\b/",
 ];
 const folders = ["", "src/", "src/gen/", "build/", "doc/", "lib/", "a/b/", "a/b/c/", "deep/x/", "cache/", "tests/",
-  "src/tests/", "foo/bar/", "name/", "keep/", "sub/", "sub/build/", "sub/a/b/"];
+  "src/tests/", "foo/bar/", "name/", "keep/", "sub/", "sub/build/", "sub/a/b/", "a\\b/", "sub/a\\b/"];
 const fileNames = ["a.c", "main.c", "keep.log", "x.log", "root.txt", "note.txt", "z.c", "xy.c", "a.h", "c.h", "mid.c",
-  "keep.c", "#hash", "b.tmp"];
+  "keep.c", "#hash", "b.tmp", "dist\\x.c"];
 
 function pick(random, list, count) {
   const copy = [...list];
@@ -29,13 +31,14 @@ function pick(random, list, count) {
 }
 
 function gitIgnored(root, paths) {
-  const result = spawnSync("git", ["-c", "core.excludesFile=", "-c", "core.ignoreCase=false", "check-ignore", "--no-index", "--stdin"], {
+  // NUL-separated both ways, so that git neither unquotes nor quotes a name with a backslash.
+  const result = spawnSync("git", ["-c", "core.excludesFile=", "-c", "core.ignoreCase=false", "check-ignore", "--no-index", "-z", "--stdin"], {
     cwd: root,
-    input: paths.join("\n") + "\n",
+    input: paths.join("\0") + "\0",
     encoding: "utf8",
   });
   assert.ok(result.status === 0 || result.status === 1, result.stderr);
-  return new Set(result.stdout.split("\n").filter((line) => line !== ""));
+  return new Set(result.stdout.split("\0").filter((line) => line !== ""));
 }
 
 function project(paths, gitignorePath, patterns) {

@@ -145,7 +145,13 @@ test("ignore decisions and their reasons", async () => {
     [{}, {}, "Cargo.lock", false, [true, "built-in ignore (*.lock)"]],
     [{}, {}, "build", true, [true, "built-in ignore (build/)"]],
     [{}, {}, "build", false, [false, ""]],
-    [{}, {}, "src\\dist\\x.c", false, [true, "parent src/dist: built-in ignore (dist/)"]],
+    // a backslash is part of a name: these are files in the root, not in a folder dist
+    [{}, {}, "dist\\x.c", false, [false, ""]],
+    [{}, {}, "src\\dist\\x.c", false, [false, ""]],
+    [{}, {}, "dist\\", true, [false, ""]],
+    [{}, {}, "a\\b/dist/x.c", false, [true, "parent a\\b/dist: built-in ignore (dist/)"]],
+    [{ "a\\b/.gitignore": "*.c\n" }, {}, "a\\b/x.c", false, [true, "a\\b/.gitignore: *.c"]],
+    [{ "a\\b/.gitignore": "*.c\n" }, {}, "a/b/x.c", false, [false, ""]],
     [{}, { useDefaultIgnores: false }, ".quirewise.json", false, [false, ""]],
     // whatever a .gitignore inside node_modules says, its folder is already gone
     [{ "node_modules/.gitignore": "!*\n" }, {}, "node_modules/a/b.c", false, [true, "parent node_modules: built-in ignore (node_modules/)"]],
@@ -187,15 +193,64 @@ test("ignore decisions and their reasons", async () => {
   }
 });
 
+// Twelve "**" wildcards: a path of more than 21 names is refused, one of 30 would take minutes.
+const stalling = "**/a/".repeat(12) + "z";
+const deepPath = (folders) => "deep/" + "a/".repeat(folders) + "y.c";
+// The first folder of deepPath past the bound, as a refusal shows it.
+const refusedFolder = "deep/" + "a/".repeat(20) + "a";
+
+test("a pattern that cannot be matched safely stops the run, naming its source and line", async () => {
+  const cases = [
+    // project files, options, path asked, origin, line, the message after "<origin>, line <line>: "
+    [{ ".gitignore": "*.o\n#" + stalling + "\n" + stalling + "\n" }, {}, deepPath(30), ".gitignore", 3,
+      `ignore pattern "${stalling.slice(0, 60)}…" has 12 "**" wildcards, too many to test against "${refusedFolder}" (22 names)`],
+    [{ "sub/.gitignore": "x\r\n\r\n" + "**/b/".repeat(3) + "c\r\n" }, {}, "sub/" + "b/".repeat(128) + "y.c", "sub/.gitignore", 3,
+      `ignore pattern "**/b/**/b/**/b/c" has 3 "**" wildcards, too many to test against "sub/${"b/".repeat(28)}…" (71 names)`],
+    [{ ".gitignore": "\uFEFF!" + stalling + "\n" }, { useDefaultIgnores: false }, deepPath(20), ".gitignore", 1,
+      `ignore pattern "!${stalling.slice(0, 59)}…" has 12 "**" wildcards, too many to test against "${deepPath(20)}" (22 names)`],
+    [{}, { ignorePatterns: ["*.c", "x\n" + stalling] }, deepPath(30), "ignore", 3,
+      `ignore pattern "${stalling.slice(0, 60)}…" has 12 "**" wildcards, too many to test against "${refusedFolder}" (22 names)`],
+    [{}, { ignorePatterns: ["*.c", "a".repeat(4_000_000)] }, "x.c", "ignore", 2,
+      `ignore pattern "${"a".repeat(60)}…" is 4000000 characters long, longer than 4096`],
+    [{ "src/.gitignore": "*.o\n" + "/".repeat(4097) + "\n" }, {}, "src/x.c", "src/.gitignore", 2,
+      `ignore pattern "${"/".repeat(60)}…" is 4097 characters long, longer than 4096`],
+  ];
+  for (const [entries, options, path, origin, line, problem] of cases) {
+    const expected = { name: "IgnorePatternError", origin, line, message: `${origin}, line ${line}: ${problem}` };
+    await assert.rejects(async () => (await matcherFor(entries, options)).test(path), expected, `${origin} ${line}`);
+  }
+});
+
+test("patterns within the bounds answer as before, whatever lines stand around them", async () => {
+  const cases = [
+    // project files, options, path, expected decision
+    [{ ".gitignore": stalling + "\n" }, {}, deepPath(19), [false, ""]],
+    [{ ".gitignore": stalling + "\n" }, {}, "deep/a/z/" + "a/".repeat(17) + "z", [true, ".gitignore: " + stalling]],
+    [{ ".gitignore": "**/a/**/b\n" }, {}, "x/".repeat(170) + "a/b", [true, ".gitignore: **/a/**/b"]],
+    [{ ".gitignore": "# " + stalling + "\n#" + "x".repeat(5000) + "\n" + " ".repeat(5000) + "\n*.c\n" }, {}, deepPath(40), [true, ".gitignore: *.c"]],
+    [{ ".gitignore": "\\**/a/".repeat(12) + "z\n" }, {}, deepPath(40), [false, ""]],
+    [{ ".gitignore": "a/**/**\n" }, {}, "a/" + "b/".repeat(1000) + "c", [true, "parent a/b: .gitignore: a/**/**"]],
+    [{}, { ignorePatterns: ["b".repeat(4096)] }, "b".repeat(4096), [true, `explicit ignore (${"b".repeat(4096)})`]],
+    // a .gitignore below an ignored folder is never asked, so its patterns stop nothing
+    [{ "node_modules/p/.gitignore": stalling + "\n" + "/".repeat(5000) + "\n" }, {}, "node_modules/p/" + deepPath(30),
+      [true, "parent node_modules: built-in ignore (node_modules/)"]],
+  ];
+  for (const [entries, options, path, [ignored, reason]] of cases) {
+    const matcher = await matcherFor(entries, options);
+    assert.deepEqual(matcher.test(path), { ignored, reason }, path.slice(0, 80));
+  }
+});
+
 test("paths the pattern library refuses are left out with a reason", async () => {
   const matcher = await matcherFor({ ".gitignore": "*.c\n", "src/.gitignore": "*.h\n" });
-  const refusedPaths = ["../x.c", "..\\x.c", "./././x.c", "src/./x.h", ".", "", "..", "src/../x"];
+  const refusedPaths = ["../x.c", "./././x.c", "src/./x.h", ".", "", "..", "src/../x"];
   for (const path of refusedPaths) {
     const decision = matcher.test(path);
     assert.equal(decision.ignored, true, path);
     assert.match(decision.reason, /^path cannot be tested against ignore patterns: ./, path);
   }
   assert.deepEqual(matcher.test("a..b/x.c"), { ignored: true, reason: ".gitignore: *.c" });
+  assert.deepEqual(matcher.test("..\\x.c"), { ignored: true, reason: ".gitignore: *.c" });
   assert.deepEqual(matcher.test("..x"), { ignored: false, reason: "" });
 });
 

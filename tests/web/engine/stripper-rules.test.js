@@ -152,7 +152,7 @@ test('here-documents: openers, unscanned bodies and end tests', () => {
 
 test('opener lines: a here-string protects its blank text, a here-document does not', () => {
   const cases = [
-    ['powershell', '@"', { text: '@"', comment: false, protectBlank: true }, 'powershell-here'],
+    ['powershell', '@"', { text: '@"', comment: false, protectBlank: true }, 'heredoc'],
     ['powershell', '/* */ # x', { text: '/* */ ', comment: true, protectBlank: false }, 'code'],
     ['shell', 'cat <<E # c', { text: 'cat <<E # c', comment: false, protectBlank: false }, 'heredoc'],
     ['php', '/* c */<<<E', { text: '<<<E', comment: true, protectBlank: false }, 'heredoc'],
@@ -167,7 +167,7 @@ test('opener lines: a here-string protects its blank text, a here-document does 
   assert.deepEqual(stripLine('x" + @"', profile('powershell'), state), {
     text: 'x" + @"', comment: false, protectBlank: true,
   });
-  assert.equal(state.powershellClose, '"@');
+  assert.deepEqual(state.heredoc, { delimiter: '"@', kind: 'powershell', stripTabs: false });
 });
 
 test('regular-expression literals are copied whole where one may begin', () => {
@@ -206,12 +206,39 @@ test('markup quotes open strings only inside tags; a quoted attribute guards a c
       ['<!DOCTYPE html><?xml version="1.0"?>', "<br/>'x"]],
     ['html-mixed', ['<template>', "  <p>It doesn't work</p>", '  <!-- gone -->', '', '</template>'],
       ['<template>', "  <p>It doesn't work</p>", '</template>']],
-    // Other markup keeps its quotes everywhere.
-    ['xml', ["<a>Don't</a>", '<!-- in -->', "'"], ["<a>Don't</a>", '<!-- in -->', "'"]],
+    ['xml', ["<a t='x'>Don't</a>", '<!-- gone -->', "<s>What\\'s New</s>", '', '<!-- gone -->'],
+      ["<a t='x'>Don't</a>", "<s>What\\'s New</s>"]],
   ]);
   const state = newStripState();
   stripLine('<input', profile('html'), state);
   assert.equal(state.inTag, true);
   stripLine('value="x">', profile('html'), state);
   assert.equal(state.inTag, false);
+});
+
+test('script and style bodies: quotes guard, only the end tag is markup', () => {
+  const page = ['<script>', "var open = '<!--';", 'foo();', '</script>', '<p>x</p>', 'after'];
+  checkKept([
+    ['html', page, page],
+    ['html-mixed', ['<script setup>', 'const s = "<!--";', '</script>', '<!-- gone -->'],
+      ['<script setup>', 'const s = "<!--";', '</script>']],
+    ['html', ['<style>', "a::after { content: '<!--'; }", '</style>', "<p>it's</p> <!-- gone -->"],
+      ['<style>', "a::after { content: '<!--'; }", '</style>', "<p>it's</p>"]],
+    ['xml', ['<svg><style type="text/css"><![CDATA[', "text { font: '<!--' }", ']]></style>', '<!-- gone -->'],
+      ['<svg><style type="text/css"><![CDATA[', "text { font: '<!--' }", ']]></style>']],
+    // `a<b` inside a body opens no tag, so `>` after it starts no body and quotes go on
+    // guarding; the end tag, in any letter case and with blanks, ends the body.
+    ['html', ['<SCRIPT type="x">', 'if (a<b) { s = "x"; }', '</Script >', "<p>it's</p>", '<!-- gone -->'],
+      ['<SCRIPT type="x">', 'if (a<b) { s = "x"; }', '</Script >', "<p>it's</p>"]],
+    // Outside a string a comment opener is still a comment in a body.
+    ['html', ['<script>', 'x(); <!-- gone -->', '</script>'], ['<script>', 'x();', '</script>']],
+    // Names that only begin like script or style, and a self-closing tag, start no body.
+    ['html', ['<scripts>', "it's <!-- gone -->", '<script src="a.js"/>', "it's <!-- gone -->", '<style-x>', "it's"],
+      ['<scripts>', "it's", '<script src="a.js"/>', "it's", '<style-x>', "it's"]],
+    // An opening tag spread over lines starts the body at its `>`.
+    ['html', ['<script', '  src="a">', "'<!--'", '</script>', '<!-- gone -->'],
+      ['<script', '  src="a">', "'<!--'", '</script>']],
+  ]);
+  assert.deepEqual(counts('html', ['<script>', "s = '", '', "';", '</script>', '', '<!-- c -->']),
+    { commentLines: 1, blankLines: 2 });
 });

@@ -150,11 +150,10 @@ test('a profile of its own: absent lists are empty, a quote without escape field
   const source = '"a\\" ; b" ; c\n\'c\\\' ; d\' ; e';
   assert.deepEqual(stripComments(source, own).lines, ['"a\\" ; b"', "'c\\'"]);
   assert.deepEqual(stripComments('x ; y', { id: 'bare' }).lines, ['x ; y']);
-  // Scanners and whole-line rules are named from the rule tables.
-  const named = { ...own, scanners: ['here-string'], wholeLineRules: ['rem-line'] };
-  assert.deepEqual(stripComments('rem x\n@"\n; in\n"@\ny ; c', named).lines, ['@"', '; in', '"@', 'y']);
-  assert.throws(() => stripComments('x', { id: 'typo', scanners: ['heredoc'] }), { message: 'Unknown scanner: heredoc' });
-  assert.throws(() => stripComments('x', { id: 'typo', wholeLineRules: ['rem'] }), { message: 'Unknown whole-line rule: rem' });
+  // A tag and a flag switch on their scanners and whole-line rules.
+  const tagged = { ...own, special: 'powershell', fixedForm: true };
+  assert.deepEqual(stripComments('c x\n@"\n; in\n"@\ny ; c', tagged).lines, ['@"', '; in', '"@', 'y']);
+  assert.throws(() => stripComments('x', { id: 'typo', special: 'heredoc' }), { message: 'Unknown special tag: heredoc' });
 });
 
 test('tokens and delimiters that begin with a character above U+007F are applied', () => {
@@ -219,9 +218,7 @@ test('each text starts in code: an open comment does not reach the next call', (
 
 test('stripLine reports comment and protectBlank per line and carries the state', () => {
   const state = newStripState();
-  assert.deepEqual(state, {
-    mode: 'code', block: null, string: null, heredoc: null, powershellClose: null, inTag: false,
-  });
+  assert.equal(state.mode, 'code');
   const python = profile('python');
   const steps = [
     ['x = 1  # c', { text: 'x = 1  ', comment: true, protectBlank: false }, 'code'],

@@ -188,6 +188,8 @@ test('a reply not of the command\'s form is a failure, never a value', async () 
     ['read_project_file', 7, 'Host reply to read_project_file is not bytes: 7'],
     ['list_project_files', undefined, 'Host reply to list_project_files is not a project listing: undefined'],
     ['list_project_files', { files: [] }, 'Host reply to list_project_files is not a project listing: [object Object]'],
+    ['list_project_files', { files: [], errors: [], rootIdentity: 7 }, 'Host reply to list_project_files is not a project listing: [object Object]'],
+    ['read_project_files', [{ notCarried: 'yes' }], 'Host reply to read_project_files is not file readings: [object Array]'],
     ['pick_project_directory', undefined, 'Host reply to pick_project_directory is not a path or null: undefined'],
     ['pick_save_path', 7, 'Host reply to pick_save_path is not a path or null: 7'],
     ['save_output_file', undefined, 'Host reply to save_output_file is not null: undefined'],
@@ -255,6 +257,54 @@ test('readFiles reads many files in one call, each settling as its own read woul
     const outcomes = await Promise.allSettled(createProjectSource('/p').readFiles(two));
     assert.deepEqual(outcomes.map((outcome) => outcome.reason?.message), [message, message]);
   }
+});
+
+test('once listed, every read names the listed folder and carries the run\'s bounds', async () => {
+  const listing = { files: [{ path: 'a.c', name: 'a.c', extension: '.c', size: 3 }], errors: [], rootIdentity: '2049:77' };
+  const replaced = 'The project folder was moved or replaced during the run: /p';
+  const host = installFakeHost({
+    list_project_files: () => listing,
+    read_project_file: () => 'int',
+    read_project_files: () => ['int', { notCarried: true }, { error: 'Permission denied (os error 13)' }],
+  });
+  const source = createProjectSource('/p');
+  // Before the listing there is no identity to send; a bound that is no number is left out.
+  await source.readFile({ path: '.quirewise.json' }, { maxFileSize: 5242880 });
+  assert.deepEqual(await source.listFiles(), listing);
+  await source.readFile({ path: 'a.c' }, { maxFileSize: 1000.5 });
+  await source.readFile({ path: 'a.c' }, { maxFileSize: undefined });
+  const three = [{ path: 'a.c' }, { path: 'grown.c' }, { path: 'locked.c' }];
+  const settled = await Promise.allSettled(source.readFiles(three, { maxFileSize: 1000, byteBudget: 9 }));
+  assert.deepEqual(settled.map((outcome) => outcome.value ?? outcome.reason.message), [
+    'int',
+    { notCarried: true },
+    'Permission denied (os error 13)',
+  ]);
+  assert.deepEqual(host.calls.map(({ args }) => args), [
+    { root: '/p', maxFileSize: 5242880, path: '.quirewise.json' },
+    { root: '/p' },
+    { root: '/p', rootIdentity: '2049:77', maxFileSize: 1000, path: 'a.c' },
+    { root: '/p', rootIdentity: '2049:77', path: 'a.c' },
+    { root: '/p', rootIdentity: '2049:77', maxFileSize: 1000, files: three, byteBudget: 9 },
+  ]);
+  // The host's refusal of a replaced folder marks the failure as the run's own, however
+  // it arrives; any other failure is the file's.
+  host.handlers.read_project_file = () => {
+    throw new Error(replaced);
+  };
+  host.handlers.read_project_files = () => {
+    throw new Error(replaced);
+  };
+  const failed = [source.readFile({ path: 'a.c' }), ...source.readFiles(three.slice(0, 1))];
+  host.handlers.read_project_files = () => [{ error: replaced }];
+  failed.push(...source.readFiles(three.slice(0, 1)));
+  const failures = await Promise.allSettled(failed);
+  assert.deepEqual(failures.map(({ reason }) => [reason.message, reason.stopsRun]), [
+    [replaced, true],
+    [replaced, true],
+    [replaced, true],
+  ]);
+  assert.equal(settled[2].reason.stopsRun, undefined);
 });
 
 test('a page without the host entry fails clearly instead of with a type error', async () => {

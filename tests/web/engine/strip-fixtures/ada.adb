@@ -1,3 +1,12 @@
 -- comment
 Put_Line ("say ""hi"" -- in"); -- gone
 X := 1; -- gone
+-- rules of the profile, one case each
+x = "a -- in" -- gone
+x = "a
+-- in
+
+" -- gone
+x = "a\" -- gone
+x = 1 -- gone
+x = 1--gone

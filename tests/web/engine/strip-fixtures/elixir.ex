@@ -4,3 +4,24 @@ s = """
 """
 t = "a # in" # gone
 c = 'x # in' # gone
+# rules of the profile, one case each
+x = """a # in""" # gone
+x = """a
+# in
+
+""" # gone
+x = """a\""" # in""" # gone
+x = "a # in" # gone
+x = "a
+# in
+
+" # gone
+x = "a\" # in" # gone
+x = 'a # in' # gone
+x = 'a
+# gone
+x = 'a\' # in' # gone
+x = 1 # gone
+x = 1#gone
+x = """a " # in
+"""

@@ -1,3 +1,16 @@
 % comment
 S = "a % in", % gone
 A = 'atom % in'. % gone
+% rules of the profile, one case each
+x = "a % in" % gone
+x = "a
+% in
+
+" % gone
+x = "a\" % in" % gone
+x = 'a % in' % gone
+x = 'a
+% gone
+x = 'a\' % in' % gone
+x = 1 % gone
+x = 1%gone

@@ -6,3 +6,22 @@ var s = `raw
 ` // gone
 var q = "a\"b // in" /* gone */
 var r = '"' // gone
+// rules of the profile, one case each
+x = `a // in` // gone
+x = `a
+// in
+
+` // gone
+x = `a\` // gone
+x = "a // in" // gone
+x = "a
+// gone
+x = "a\" // in" // gone
+x = 'a // in' // gone
+x = 'a
+// gone
+x = 'a\' // in' // gone
+x = 1 // gone
+x = 1//gone
+x = 1 /* gone */ + 2
+/* a /* b */ c */ y = 3

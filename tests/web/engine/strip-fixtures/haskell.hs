@@ -2,3 +2,18 @@
 {- a {- b -} c -} main = print 1
 s = "a -- in" -- gone
 c = '"' -- gone
+-- rules of the profile, one case each
+x = "a -- in" -- gone
+x = "a
+-- in
+
+" -- gone
+x = "a\" -- in" -- gone
+x = 'a -- in' -- gone
+x = 'a
+-- gone
+x = 'a\' -- in' -- gone
+x = 1 -- gone
+x = 1--gone
+x = 1 {- gone -} + 2
+{- a {- b -} c -} y = 3

@@ -7,3 +7,22 @@ class A { // gone
       """; // gone
   char c = '\''; String s = "/* in */"; /* gone */
 }
+// rules of the profile, one case each
+x = """a // in""" // gone
+x = """a
+// in
+
+""" // gone
+x = """a\""" // in""" // gone
+x = "a // in" // gone
+x = "a
+// gone
+x = "a\" // in" // gone
+x = 'a // in' // gone
+x = 'a
+// gone
+x = 'a\' // in' // gone
+x = 1 // gone
+x = 1//gone
+x = 1 /* gone */ + 2
+/* a /* b */ c */ y = 3

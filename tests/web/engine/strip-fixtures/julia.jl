@@ -4,3 +4,26 @@ s = """
 # in
 """
 t = "a # in" # gone
+# rules of the profile, one case each
+x = """a # in""" # gone
+x = """a
+# in
+
+""" # gone
+x = """a\""" # in""" # gone
+x = "a # in" # gone
+x = "a
+# in
+
+" # gone
+x = "a\" # in" # gone
+x = 'a # in' # gone
+x = 'a
+# gone
+x = 'a\' # in' # gone
+x = 1 # gone
+x = 1#gone
+x = 1 #= gone =# + 2
+#= a #= b =# c =# y = 3
+x = """a " # in
+"""

@@ -1,3 +1,14 @@
 ; comment
 #| a #| b |# c |# (x)
 (print "a ; in") ; gone
+; rules of the profile, one case each
+x = "a ; in" ; gone
+x = "a
+; in
+
+" ; gone
+x = "a\" ; in" ; gone
+x = 1 ; gone
+x = 1;gone
+x = 1 #| gone |# + 2
+#| a #| b |# c |# y = 3

@@ -4,3 +4,18 @@
   %}
 x = 'it''s % in'; % gone
 y = "a % in"; % gone
+% rules of the profile, one case each
+x = 'a % in' % gone
+x = 'a
+% in
+
+' % gone
+x = 'a\' % gone
+x = "a % in" % gone
+x = "a
+% in
+
+" % gone
+x = "a\" % in" % gone
+x = 1 % gone
+x = 1%gone

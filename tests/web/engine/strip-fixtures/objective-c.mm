@@ -1,3 +1,16 @@
 #import <Foundation/Foundation.h> // gone
 NSString *s = @"a\" // gone
 NSString *t = @"say ""hi"" // in"; /* gone */
+// rules of the profile, one case each
+x = "a // in" // gone
+x = "a
+// gone
+x = "a\" // in" // gone
+x = 'a // in' // gone
+x = 'a
+// gone
+x = 'a\' // in' // gone
+x = 1 // gone
+x = 1//gone
+x = 1 /* gone */ + 2
+/* a /* b */ c */ y = 3

@@ -7,5 +7,21 @@ gone
 
 =cut
 print "x"; # gone
+# rules of the profile, one case each
+x = "a # in" # gone
+x = "a
+# in
+
+" # gone
+x = "a\" # in" # gone
+x = 'a # in' # gone
+x = 'a
+# in
+
+' # gone
+x = 'a\' # in' # gone
+x = 1 # gone
+x = 1#gone
+x = $#b
 __END__
 gone

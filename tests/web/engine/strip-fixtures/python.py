@@ -9,3 +9,26 @@ def f():
 
 """
     return "#"  # gone
+# rules of the profile, one case each
+x = """a # in""" # gone
+x = """a
+# in
+
+""" # gone
+x = """a\""" # in""" # gone
+x = '''a # in''' # gone
+x = '''a
+# in
+
+''' # gone
+x = '''a\''' # in''' # gone
+x = "a # in" # gone
+x = "a
+# gone
+x = "a\" # in" # gone
+x = 'a # in' # gone
+x = 'a
+# gone
+x = 'a\' # in' # gone
+x = 1 # gone
+x = 1#gone
