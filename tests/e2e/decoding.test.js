@@ -78,6 +78,7 @@ describe('decoding in the web view', () => {
       ['Big5 lone high byte', { bytes: [0x41, 0x80], encoding: 'big5' }, forced('A\uFFFD', 'big5', true)],
       ['Big5 detected with an extension character', { bytes: [...zhe, ...shi, 0x87, 0x40], encoding: 'auto' }, detected('這是\u43F0', 'big5')],
       ['a lone 0x80 is GB18030 only', { bytes: [0x80] }, detected('\u20AC', 'gb18030')],
+      ['GB18030 mark character stripped before a lone 0x80', { bytes: [0x84, 0x31, 0x95, 0x33, 0x80] }, detected('\u20AC', 'gb18030')],
     ];
     const results = await runInPage(app, script, 'decodeText', cases.map(([, input]) => input));
     cases.forEach(([label, , expected], index) => assert.deepEqual(results[index], expected, label));

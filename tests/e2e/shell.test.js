@@ -89,11 +89,12 @@ describe('application shell', () => {
 
   test('an unknown command is refused with the host text', async () => {
     // A lone surrogate is shown as U+FFFD, the way names that are not text are.
-    const names = [
-      'nope', 'LIST_PROJECT_FILES', 'list_project_files ', 'list_project_files\u0000',
-      'list_project_files\ud800xyz', 'list\ud800', '\udc00', 'read_project_file\udfff',
+    const cases = [
+      ['nope', 'nope'], ['LIST_PROJECT_FILES', 'LIST_PROJECT_FILES'], ['list_project_files ', 'list_project_files '],
+      ['list_project_files\u0000', 'list_project_files\u0000'], ['list_project_files\ud800xyz', 'list_project_files\ufffdxyz'],
+      ['list\ud800', 'list\ufffd'], ['\udc00', '\ufffd'], ['read_project_file\udfff', 'read_project_file\ufffd'],
     ];
-    for (const name of names) {
+    for (const [name, shown] of cases) {
       const outcome = await app.run(async (command) => {
         try {
           await window.quirewiseHost.invoke(command, {});
@@ -102,7 +103,7 @@ describe('application shell', () => {
           return { settled: 'rejected', isError: error instanceof Error, message: error.message };
         }
       }, name);
-      assert.deepEqual(outcome, { settled: 'rejected', isError: true, message: `Command ${name.toWellFormed()} not found` });
+      assert.deepEqual(outcome, { settled: 'rejected', isError: true, message: `Command ${shown} not found` });
     }
   });
 

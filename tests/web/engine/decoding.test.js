@@ -226,7 +226,7 @@ test("decodeText detects or forces the encoding", () => {
     ["Big5 by score", traditionalText, {}, detected("這是中文的程式", "big5")],
     ["equal scores go to GB18030", rare, {}, detected("蝌蚪蜻蜓", "gb18030")],
     ["only GB18030 decodes, score 0", bytes(0x81, 0x30, 0x81, 0x30), {}, detected("\u0080", "gb18030")],
-    ["GB18030 mark character stripped", bytes(0x84, 0x31, 0x95, 0x33, 0x80), {}, detected("€", "gb18030")],
+    ["GB18030 mark character stripped", bytes(0x84, 0x31, 0x95, 0x33, 0xd6, 0xd0), {}, detected("中", "gb18030")],
     ["nothing decodes strictly", bytes(0x63, 0x61, 0x66, 0xe9, 0x20, 0x61, 0x75), {}, detected("caf\uFFFD au", "utf-8", true)],
     ["forced latin1", bytes(0x63, 0x61, 0x66, 0xe9, 0x20, 0x61, 0x75), { encoding: "latin1" }, forced("café au", "windows-1252")],
     ["forced GBK with blanks", simplifiedText, { encoding: " GBK " }, forced("这是中文的程序", "gb18030")],
