@@ -17,9 +17,8 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-# The machine image may ship its own Node.js; Debian's is the fallback. npm comes from the
-# npm registry where the machine has none (scripts/npm.sh).
-command -v node >/dev/null || missing+=(nodejs)
+# The machine image may ship its own Node.js and npm; Debian's are the fallback.
+command -v npm >/dev/null || missing+=(nodejs npm)
 if [ "${#missing[@]}" -gt 0 ]; then
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update
@@ -27,7 +26,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
-  bash scripts/npm.sh ci --no-audit --no-fund
+  npm ci --no-audit --no-fund
 fi
 
 # One build folder either way: switching only changes which targets it holds.

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-bash scripts/npm.sh test
+npm test
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 # A private session bus: without one, GTK would try to autolaunch a bus that outlives
 # the run (or wait for it).
