@@ -79,7 +79,12 @@ describe('closing the window', () => {
         process.kill(recorded.pid, signal);
         assert.equal(await recorded.exitCode(), 0);
         assert.deepEqual(temporary(await readdir(target)), []);
-        for (let i = 0; i < 12; i += 1) assert.equal(await readFile(path.join(target, `out-${i}.pdf`), 'utf8'), `earlier ${i}`);
+        // An export that finished before the signal arrived has replaced its file whole;
+        // every other file is still the earlier one.
+        for (let i = 0; i < 12; i += 1) {
+          const text = await readFile(path.join(target, `out-${i}.pdf`), 'latin1');
+          if (text !== `earlier ${i}`) assert.match(text, /^%PDF-[\s\S]*%%EOF\s*$/, `out-${i}.pdf is neither the earlier file nor a whole PDF`);
+        }
       } finally {
         await recorded.stop();
       }
