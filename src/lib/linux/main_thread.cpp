@@ -32,8 +32,14 @@ void run_on_main_thread(std::function<void()> work) {
     work();
     return;
   }
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_queued, new std::function<void()>(std::move(work)),
-                             free_queued);
+  // Always queued: g_main_context_invoke would run the work right here, on this thread,
+  // whenever it can acquire the default context, as it can between two iterations of a
+  // loop that does not hold it throughout.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, run_queued, new std::function<void()>(std::move(work)), free_queued);
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
 }
 
 }  // namespace qw::linux_host
